@@ -1,7 +1,9 @@
 #include "management_app_local/ProgramEntry.h"
 
 #include "management_app_local/CrashHandler.h"
+#include "management_app_local/DevelopmentRun.h"
 #include "management_app_local/LocalManagementApp.h"
+#include "management_app_local/SimulatedManagementNetwork.h"
 
 #include "main/CanvasMirelTool.h"
 #include "main/WidgetUserInterface.h"
@@ -15,7 +17,7 @@
 
 #include "hardware/ConsoleClaim.h"
 #include "hardware/UnitSeams.h"
-#include "processor_status/SharedClientInfo.h"
+#include "vortan_core/Log.h"
 
 #include <QtGlobal>
 
@@ -75,7 +77,19 @@ ProgramInterface::~ProgramInterface()
     UserInterface::install(nullptr);
 }
 
-int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings)
+LocalProcessorCommsSettings prepareSimulatedUnitProgram()
+{
+    LocalProcessorCommsSettings comms;
+    comms.network = std::make_shared<SimulatedManagementNetwork>();
+    comms.transport.listenAddress = SimulatedManagementNetwork::LoopbackAddress;
+    comms.slpPort = 0;
+    // A development machine has no system log of the unit.
+    addLogSink(standardErrorSink, nullptr);
+    installDevelopmentRunFromEnvironment();
+    return comms;
+}
+
+int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings, const ProgramHooks &hooks)
 {
     if (!claimConsole())
         exit(-1);
@@ -92,7 +106,8 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
     int result = 0;
     {
         CrashHandler crashHandler(settings);
-        LocalManagementApp *app = LocalManagementApp::create(argc, argv);
+        LocalManagementApp *app =
+            hooks.createApplication ? hooks.createApplication(argc, argv) : LocalManagementApp::create(argc, argv);
         app->setProcessorCommsSettings(commsSettings);
         {
             ProgramInterface interface(*app);
@@ -101,7 +116,7 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
             // in it. The segment object belongs to the process and outlives the application.
             if (SharedClientInfo *info = sharedClientInfo())
                 app->engine().sharedClientInfo = std::shared_ptr<SharedClientInfo>(info, [](SharedClientInfo *) {});
-            result = QApplication::exec();
+            result = hooks.exec ? hooks.exec() : QApplication::exec();
         }
         // The interface's windows go before the application object.
         ManagementApp::destroyInstance();

@@ -10,6 +10,7 @@ bool claimConsole();
 
 #include "processor_comms/LocalProcessorComms.h"
 
+#include <functional>
 #include <memory>
 
 class LocalManagementApp;
@@ -30,6 +31,25 @@ private:
     std::unique_ptr<WidgetDialogs> m_dialogs;
 };
 
+// What a caller of runProgram puts in the place of two steps; empty members keep the program's own.
+// The window tests use both: their cases run where the event loop would, and their application
+// object does not end that loop when the unit is asked to reboot or shut down.
+struct ProgramHooks
+{
+    // Makes the one application object instead of LocalManagementApp::create.
+    std::function<LocalManagementApp *(int &argc, char **argv)> createApplication;
+    // Runs instead of QApplication::exec once the interface is up; its result is the program's.
+    std::function<int()> exec;
+};
+
 // The whole program; the exit code of the event loop. Ends the process with status 255 when the
 // console cannot be claimed. The settings go to the processor comms of the back end.
-int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings = {});
+int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSettings = {},
+               const ProgramHooks &hooks = {});
+
+// What the program does on a simulated unit once the unit is installed (Simulation::
+// installSimulatedUnitFromEnvironment), before runProgram: management clients reach it over
+// loopback only, its service announcement stays off the host's network, the log goes to standard
+// error, and what a development run asks through the environment is installed
+// (DevelopmentRun.h). The comms settings for runProgram.
+LocalProcessorCommsSettings prepareSimulatedUnitProgram();

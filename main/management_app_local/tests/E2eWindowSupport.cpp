@@ -6,17 +6,13 @@
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/FixturePainter.h"
-#include "hardware/UnitSeams.h"
 #include "hardware/simulation/Unit.h"
-#include "hardware/tests/ColdStartedUnit.h"
 #include "main/WidgetUserInterface.h"
 #include "management_app_local/ProgramEntry.h"
-#include "management_app_local/SimulatedManagementNetwork.h"
 #include "panel_comms/simulator/PanelSimulator.h"
 #include "panel_comms/simulator/PanelWall.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "testing/Grabs.h"
-#include "vortan_core/Log.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
@@ -55,6 +51,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 
@@ -69,7 +66,6 @@ constexpr int WallAnnouncementMs = 200;
 
 struct WindowProcess
 {
-    std::unique_ptr<Simulation::Unit> unit;
     std::unique_ptr<panel_test::PanelTestNetwork> network;
     std::vector<FixTemplateKey> keys;
     WindowTestApp *app = nullptr;
@@ -160,7 +156,7 @@ MainWindow &window()
 
 Simulation::Unit &unit()
 {
-    return *windowProcess().unit;
+    return *Simulation::installedSimulatedUnit();
 }
 
 panel_test::PanelTestNetwork *wall()
@@ -411,11 +407,26 @@ int main(int argc, char **argv)
 {
     using namespace e2e_window;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork the process; the threads of the unit make the re-executing style safer.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fresh unit of its own in a folder of the process's, placed as scripts/run-unit places one:
+    // its settings, and its temporary folder (where the key of the crash client information lies);
+    // as root also the IPC namespace of the crash client information's segment, as each boot of
+    // run-unit has.
+    QTemporaryDir folder;
+    const QString root = folder.filePath(QStringLiteral("unit"));
+    for (const char *sub : {"unit/config", "tmp"}) {
+        QDir().mkpath(folder.filePath(QLatin1String(sub)));
+    }
+    setenv("CORVANE_SIMULATED_UNIT", "7", 1);
+    setenv("CORVANE_SIMULATED_ROOT", qPrintable(root), 1);
+    setenv("XDG_CONFIG_HOME", qPrintable(root + QStringLiteral("/config")), 1);
+    setenv("TMPDIR", qPrintable(folder.filePath(QStringLiteral("tmp"))), 1);
+    if (geteuid() == 0 && unshare(CLONE_NEWIPC) != 0) {
+        std::perror("unshare(CLONE_NEWIPC)");
+        return 1;
+    }
     // The wall's namespace comes first: the unit's threads, made later, belong to it.
     PanelWall description;
     int ports = 0;
@@ -428,49 +439,47 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no panel wall: %s\n", qPrintable(error));
         return 1;
     }
-    QTemporaryDir root;
-    // A fresh boot, as the program starts on the unit.
-    windowProcess().unit = std::make_unique<Simulation::Unit>(testing_support::coldStart(root.path(), 7));
-    static testing_support::ImageGeometry geometry;
-    Hardware::UnitSeams seams = windowProcess().unit->seams();
-    seams.driveGeometry = &geometry;
-    Hardware::installUnitSeams(seams);
-    // The Ostrel card's copper PHYs load their firmware from the package.
-    const QString phyFirmware = windowProcess().unit->path(QStringLiteral("/usr/local/fw/88X3220-FW.hdr"));
+    // From here on as corvane-app starts on a simulated unit (ProgramMain.cpp).
+    QString message;
+    if (Simulation::installSimulatedUnitFromEnvironment(&message) != Simulation::Selection::Installed) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return 1;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    // The Ostrel card's copper PHYs load their firmware from the package, as scripts/run-unit
+    // provides it.
+    const QString phyFirmware = unit().path(QStringLiteral("/usr/local/fw/88X3220-FW.hdr"));
     QDir().mkpath(QFileInfo(phyFirmware).absolutePath());
     QFile phy(phyFirmware);
     if (phy.open(QIODevice::WriteOnly)) {
         phy.write(QByteArray(64, '\x5A'));
     }
     phy.close();
-    if (!windowProcess().keys.empty() &&
-        !e2e_panels::writeBuiltInPack(windowProcess().unit->root(), 0, windowProcess().keys)) {
+    // The unit's built-in fixture pack with a template for each card type of the wall, where the
+    // unit's package installs its built-in packs.
+    if (!windowProcess().keys.empty() && !e2e_panels::writeBuiltInPack(unit().root(), 0, windowProcess().keys)) {
         std::fprintf(stderr, "the wall's fixture pack was not written\n");
         return 1;
     }
-    // The unit's log goes to standard error, as on any simulated unit, beside the cases' output.
-    addLogSink(standardErrorSink, nullptr);
-    // Reboots and shutdowns asked of the simulated unit end nothing here.
-    windowProcess().unit->setProgramEnd([](int) {});
-    windowProcess().app = new WindowTestApp(argc, argv);
-    // Management clients reach the unit over loopback, as on any simulated unit.
-    LocalProcessorCommsSettings comms;
-    comms.network = std::make_shared<SimulatedManagementNetwork>();
-    comms.transport.listenAddress = SimulatedManagementNetwork::LoopbackAddress;
-    comms.slpPort = 0;
-    windowProcess().app->setProcessorCommsSettings(comms);
-    // The cards answer from the application's event loop, which exists from here on.
-    if (wall()) {
-        wall()->serveFromEventLoop();
-    }
-    int result = 0;
-    {
-        ProgramInterface programInterface(*windowProcess().app);
-        result = RUN_ALL_TESTS();
-    }
-    ManagementApp::destroyInstance();
+    const LocalProcessorCommsSettings comms = prepareSimulatedUnitProgram();
+    // Replaced for the cases, which run in the one process of the program: a reboot or shutdown
+    // asked of the simulated unit would end the process (its program end), and the application
+    // would leave the event loop (quitProgram), after which no modal loop of the window runs.
+    unit().setProgramEnd([](int) {});
+    ProgramHooks hooks;
+    hooks.createApplication = [](int &count, char **arguments) -> LocalManagementApp * {
+        windowProcess().app = new WindowTestApp(count, arguments);
+        return windowProcess().app;
+    };
+    // The cases run where the program's event loop would run, with the program's interface up.
+    hooks.exec = [] {
+        // The cards answer from the application's event loop, which exists from here on.
+        if (wall()) {
+            wall()->serveFromEventLoop();
+        }
+        return RUN_ALL_TESTS();
+    };
+    const int result = runProgram(argc, argv, comms, hooks);
     windowProcess().network.reset();
-    // The unit's threads may still use its seams until the process ends.
-    static_cast<void>(windowProcess().unit.release());
     return result;
 }

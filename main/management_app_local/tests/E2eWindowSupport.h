@@ -10,9 +10,11 @@
 // loopback (the namespace's own, brought up), on the first free port of the management range, as
 // on any simulated unit.
 //
-// The test main (in E2eWindowSupport.cpp) makes all of it once per process, before the cases, in
-// the order the unit's program does, and tears it down after them; the cases share it, each
-// leaving the window on the start page with no project open. Main thread only.
+// The test main (in E2eWindowSupport.cpp) starts it once per process through corvane-app's own
+// start-up (the simulated unit selected by the environment, prepareSimulatedUnitProgram and
+// runProgram: console, crash-dump client, application, interface, crash client information),
+// with the cases run in the event loop's place; two steps are replaced, each said there. The cases
+// share it, each leaving the window on the start page with no project open. Main thread only.
 
 #include "management_app_local/LocalManagementApp.h"
 #include "zentavo_objects/FixTemplateKey.h"
