@@ -44,8 +44,9 @@ bool CrashReport::createReportPackage(const QString &targetPath)
     return true;
 }
 
-void CrashReport::removePackagedDump()
+void CrashReport::removeTemporaryFiles()
 {
+    m_projectSnapshot.reset();
     if (!m_packaged || m_dumpPath.isEmpty())
         return;
     if (!QFile::remove(m_dumpPath) && QFile::exists(m_dumpPath))

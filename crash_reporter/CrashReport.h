@@ -42,9 +42,10 @@ public:
     void createProjectSnapshot();
     // Builds the package at the path; true on success, which clears the unsaved-report flag.
     bool createReportPackage(const QString &targetPath);
-    // Once a package holds the dump: removes the dump file, which the crash monitor left in the
-    // system's temporary folder. Nothing before a package was built.
-    void removePackagedDump();
+    // When the reporter leaves the report (the unit restarts or switches off, which on the unit
+    // empties the temporary folder): removes the project snapshot and, once a package holds it,
+    // the dump that the crash monitor left in the system's temporary folder.
+    void removeTemporaryFiles();
 
 private:
     std::function<SharedClientInfo *()> m_clientInfo;

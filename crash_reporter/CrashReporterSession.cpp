@@ -284,7 +284,7 @@ void CrashReporterSession::restart(bool askFirst)
 {
     if (askFirst)
         askToSave();
-    m_report.removePackagedDump();
+    m_report.removeTemporaryFiles();
     m_hardware.reboot();
 }
 
@@ -297,7 +297,7 @@ bool CrashReporterSession::doRestart()
 bool CrashReporterSession::doShutdown()
 {
     askToSave();
-    m_report.removePackagedDump();
+    m_report.removeTemporaryFiles();
     m_hardware.prepareShutdown();
     m_mainWindow->setCurrentWidget(m_shutdownPage);
     m_mainWindow->raise();

@@ -8,8 +8,8 @@
 // An unattended report (no report screen, or a countdown that ran out) is saved and the unit
 // restarted without the question whether to save it: nobody is there to answer, and a failed save
 // is logged. The automatic save needs the crash-dump folder of the crash client information: a
-// record without one saves nothing (logged). A dump that a package holds is removed when the
-// reporter restarts the unit or switches it off.
+// record without one saves nothing (logged). When the reporter restarts the unit or switches it
+// off, the project snapshot and a dump that a package holds are removed.
 //
 // Main thread.
 
