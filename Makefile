@@ -12,6 +12,8 @@ FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PRODUCT ?= 7
+# The network namespace of the demo wall's cards (scripts/run-unit --namespace).
+NAMESPACE ?= corvane-panels
 
 # ccache keys paths relative to the checkout, so another clone of the tree hits the same cache.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -46,7 +48,7 @@ build: configure
 run:
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target corvane-app corvane-crash-monitor corvane_crash_reporter corvane-panel-sim
-	@trap : INT; status=0; scripts/run-unit --build $(BUILD) --product $(PRODUCT) || status=$$?; \
+	@trap : INT; status=0; scripts/run-unit --build $(BUILD) --product $(PRODUCT) --namespace $(NAMESPACE) || status=$$?; \
 	    case $$status in 0|130|143) ;; *) exit $$status ;; esac
 
 # The unit tests leave much of the machine idle while they wait on timers, sockets and child

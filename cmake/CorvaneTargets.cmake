@@ -85,7 +85,8 @@ function(corvane_library name)
 endfunction()
 
 # corvane_tests(<name> SOURCES <files...> [DEPS <libs...>] [LABELS <labels...>] [GUI] [SERIAL <regex>]
-#               [COSTS <regex> <s> [<regex> <s>...]] [LOCKS <regex> <resource> [...]] [TIMEOUT <s>])
+#               [COSTS <regex> <s> [<regex> <s>...]] [LOCKS <regex> <resource> [...]] [TIMEOUT <s>]
+#               [EXPECTED_FAILURES <regex>])
 # GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication. The cases
 # whose names match the SERIAL regex run alone (they use what the machine has once, such as the
 # panel network's interfaces in its own network namespace). COSTS gives cases whose names match
@@ -93,13 +94,15 @@ endfunction()
 # folder) starts them first instead of ending with them; CTest orders such a case by this figure
 # in every run, and by its measured times only the cases without one. LOCKS names a resource that
 # the matching cases hold while they run (CTest's RESOURCE_LOCK): no two cases of one resource
-# overlap, across programs too. The label "tsan" marks concurrency tests that also run in the
-# ThreadSanitizer build.
+# overlap, across programs too. EXPECTED_FAILURES marks the matching cases as failing for a known
+# reason that their CMakeLists.txt says (CTest's WILL_FAIL): they still run, pass by failing, and
+# show as failed once they pass, when the mark goes. The label "tsan" marks concurrency tests that
+# also run in the ThreadSanitizer build.
 function(corvane_tests name)
     if(NOT CORVANE_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT;SERIAL" "SOURCES;DEPS;LABELS;COSTS;LOCKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT;SERIAL;EXPECTED_FAILURES" "SOURCES;DEPS;LABELS;COSTS;LOCKS" ${ARGN})
     if(CORVANE_TESTS_ONLY_LABEL AND NOT CORVANE_TESTS_ONLY_LABEL IN_LIST ARG_LABELS)
         return()
     endif()
@@ -132,11 +135,16 @@ function(corvane_tests name)
         PROPERTIES ${properties})
     # The properties of single cases are set once CTest has the discovered names: the discovery's
     # include file, added to the folder's list just before this one, sets <name>_TESTS.
-    if(ARG_SERIAL OR ARG_COSTS OR ARG_LOCKS)
+    if(ARG_SERIAL OR ARG_COSTS OR ARG_LOCKS OR ARG_EXPECTED_FAILURES)
         set(script "foreach(test IN LISTS ${name}_TESTS)\n    set(locks \"\")\n")
         if(ARG_SERIAL)
             string(APPEND script "    if(test MATCHES [==[${ARG_SERIAL}]==])\n"
                                  "        set_tests_properties(\"\${test}\" PROPERTIES RUN_SERIAL TRUE)\n"
+                                 "    endif()\n")
+        endif()
+        if(ARG_EXPECTED_FAILURES)
+            string(APPEND script "    if(test MATCHES [==[${ARG_EXPECTED_FAILURES}]==])\n"
+                                 "        set_tests_properties(\"\${test}\" PROPERTIES WILL_FAIL TRUE)\n"
                                  "    endif()\n")
         endif()
         foreach(option COSTS LOCKS)

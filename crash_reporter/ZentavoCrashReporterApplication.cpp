@@ -8,6 +8,7 @@
 #include "os/threads/WaitClock.h"
 #include "processor_status/SharedClientInfo.h"
 #include "vortan_core/Log.h"
+#include "widgets/main_window/E2eWidgetMap.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include <QEvent>
@@ -67,6 +68,8 @@ void ZentavoCrashReporterApplication::start()
     DiskNotification::start(true, diskRoots);
     m_diskWatcherStarted = true;
     m_session->mainWindow()->setWindowState(Qt::WindowFullScreen);
+    // The map of its windows for the end-to-end tests that drive the reporter with real input.
+    E2eWidgetMap::startFromEnvironment(this);
     postEvent(this, new QEvent(launchEventType()));
 }
 

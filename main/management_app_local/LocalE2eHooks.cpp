@@ -1,10 +1,13 @@
 // Hooks through which the end-to-end tests drive the whole program without a window or a client.
 #include "management_app_local/LocalManagementApp.h"
 
+#include "widgets/main_window/E2eWidgetMap.h"
+
 #include "commands/FixtureAssociationCommands.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/BaseFixture.h"
 #include "zentavo_objects/FailoverProperties.h"
+#include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
@@ -66,6 +69,19 @@ void LocalManagementApp::startEndToEndHooks()
         m_panelPlacementTimer->setInterval(PanelPlacementIntervalMs);
         connect(m_panelPlacementTimer, &QTimer::timeout, this, &LocalManagementApp::placeDiscoveredPanels);
         m_panelPlacementTimer->start();
+    }
+    if (!m_widgetMapStarted) {
+        m_widgetMapStarted = true;
+        E2eWidgetMap::startFromEnvironment(this, [this] {
+            int fixtures = 0;
+            if (currentProject()) {
+                for (auto all = Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID); all.next();)
+                    fixtures += all.object().as<Fixture>() ? 1 : 0;
+            }
+            return std::vector<std::pair<QString, QString>>{
+                {QStringLiteral("project"), currentProject() ? projectPath() : QString()},
+                {QStringLiteral("fixtures"), QString::number(fixtures)}};
+        });
     }
     const QString crashFile = qEnvironmentVariable("CORVANE_E2E_CRASH_FILE");
     if (!crashFile.isEmpty() && !m_crashFileTimer) {

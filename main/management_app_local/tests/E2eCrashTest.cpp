@@ -9,7 +9,6 @@
 #include "testing/Bytes.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -54,15 +53,6 @@ struct CrashRunLeftovers
             QFile::remove(file);
     }
 };
-
-QStringList filesUnder(const QString &folder, const QString &nameFilter)
-{
-    QStringList found;
-    QDirIterator files(folder, {nameFilter}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        found << files.next();
-    return found;
-}
 
 // The pid of the pattern's first group, with the pattern's text after `after` in the output.
 pid_t pidAfter(e2e::ReadProcess &script, const QString &after, const QString &pattern)
@@ -139,7 +129,7 @@ TEST(E2eCrash, TheCrashedProgramIsReportedDebuggedAndRebootedIntoTheLastProject)
     const QString projectName = QFileInfo(project).fileName();
     ASSERT_TRUE(e2e_panels::pumpEventsUntil(
         [&] {
-            for (const QString &path : filesUnder(root, QStringLiteral("*.conf"))) {
+            for (const QString &path : e2e::filesUnder(root, QStringLiteral("*.conf"))) {
                 QFile settings(path);
                 if (settings.open(QIODevice::ReadOnly) && settings.readAll().contains(projectName.toUtf8()))
                     return true;
@@ -186,7 +176,7 @@ TEST(E2eCrash, TheCrashedProgramIsReportedDebuggedAndRebootedIntoTheLastProject)
     EXPECT_FALSE(QFileInfo::exists(crashFile));
 
     // The package in the unit's crash-dump folder.
-    const QStringList packages = filesUnder(root, QStringLiteral("crash_report_*.cdp"));
+    const QStringList packages = e2e::filesUnder(root, QStringLiteral("crash_report_*.cdp"));
     ASSERT_EQ(packages.size(), 1) << text();
     EXPECT_EQ(QFileInfo(packages.first()).dir().dirName().toStdString(), "crash_dumps");
     const QString unpacked = folder.filePath(QStringLiteral("package"));
@@ -199,7 +189,7 @@ TEST(E2eCrash, TheCrashedProgramIsReportedDebuggedAndRebootedIntoTheLastProject)
     // The monitor wrote the dump into the unit's temporary folder; packaged, it is gone from there.
     // Nothing of the crash was written outside the unit's folder.
     leftovers.files << QStringLiteral("/tmp/") + dumps.first();
-    EXPECT_TRUE(filesUnder(root, QStringLiteral("*.dmp")).isEmpty()) << text();
+    EXPECT_TRUE(e2e::filesUnder(root, QStringLiteral("*.dmp")).isEmpty()) << text();
     for (const QString &outside :
          {QStringLiteral("/tmp/") + dumps.first(), QLatin1Char('/') + QFileInfo(packages.first()).fileName()})
         EXPECT_FALSE(QFileInfo::exists(outside)) << outside.toStdString();

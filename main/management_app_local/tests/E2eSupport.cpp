@@ -5,6 +5,7 @@
 #include "zentavo_session_data/ProcessorPropertiesLegacyFormat.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -187,6 +188,15 @@ QStringList shutdownSteps(const QString &output)
     while (lines.hasNext())
         steps << lines.next().captured(1).trimmed();
     return steps;
+}
+
+QStringList filesUnder(const QString &folder, const QString &nameFilter)
+{
+    QStringList found;
+    QDirIterator files(folder, {nameFilter}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        found << files.next();
+    return found;
 }
 
 } // namespace e2e

@@ -94,6 +94,9 @@ private:
     bool m_started = false;
 };
 
+// The files under the folder (its sub-folders too, hidden ones too) whose names match the filter.
+QStringList filesUnder(const QString &folder, const QString &nameFilter);
+
 // The "Shutdown: <step>" lines of the program's ordered teardown, in the order they came.
 QStringList shutdownSteps(const QString &output);
 

@@ -1,0 +1,355 @@
+// The unit's programs as `make run` starts them, on an X server, driven by an operator's mouse and
+// keys (xdotool): the window maps full screen; a project is made on the start page and an array of
+// the wall's cards drawn on its canvas; a preset recorded and recalled; the project saved, the unit
+// shut down and rebooted from the switch-off page, the project opened again; and a SIGSEGV of the
+// program then reported in the unit's crash_dumps, with the program's name and version and the
+// project's snapshot, nothing of it outside the unit's folder. A picture of the screen at each step
+// beside the test's output.
+#include "main/management_app_local/tests/E2eXSupport.h"
+
+#include "main/management_app_local/tests/E2ePanelsSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using e2e_x::MapEntry;
+using e2e_x::RunUnit;
+using e2e_x::WidgetMap;
+using e2e_x::XServer;
+
+// The wall's first card type, as the built-in pack names it.
+const QString WallType = QStringLiteral("Panel 0ca10102");
+
+std::string rectText(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
+}
+
+bool hasEntry(const WidgetMap &map, const QString &kind, const QString &name, const QString &text = QString())
+{
+    return map.find(kind, name, text).has_value();
+}
+
+// The X server and the unit of a case, each case its own.
+class E2eX : public ::testing::Test
+{
+protected:
+    void start(const RunUnit::Options &options)
+    {
+        ASSERT_TRUE(x.isValid()) << x.error().toStdString();
+        unit = std::make_unique<RunUnit>(x, options);
+        ASSERT_TRUE(unit->started()) << unit->output().toStdString();
+        ASSERT_TRUE(unit->waitForLog(QStringLiteral("Interface: delete progress page")))
+            << e2e_x::describeFailure(QStringLiteral("the end of the launch"), *unit);
+    }
+    void TearDown() override
+    {
+        if (HasFailure() && x.isValid())
+            x.keepScreen(QStringLiteral("failed"));
+        unit.reset();
+    }
+
+    // Waits until the map shows what the condition asks; the map, or a failure that says what was
+    // awaited.
+    WidgetMap shows(const QString &what, const std::function<bool(const WidgetMap &)> &condition)
+    {
+        const std::optional<WidgetMap> map = unit->waitForMap(condition);
+        EXPECT_TRUE(map.has_value()) << e2e_x::describeFailure(what, *unit);
+        return map.value_or(WidgetMap());
+    }
+    void click(const QString &kind, const QString &name, const QString &text = QString(), int count = 1)
+    {
+        EXPECT_TRUE(unit->clickEntry(kind, name, text, count))
+            << e2e_x::describeFailure(kind + QLatin1Char(' ') + name + QLatin1Char(' ') + text, *unit);
+    }
+    // From the menu bar: the menu's title clicked, then the action in the menu that opened.
+    void chooseFromMenu(const QString &menu, const QString &action)
+    {
+        click(QStringLiteral("action"), menu);
+        const WidgetMap map = shows(menu + QStringLiteral(" open"), [&](const WidgetMap &shown) {
+            const std::optional<MapEntry> entry = shown.find(QStringLiteral("action"), action);
+            return entry && entry->className == menu && entry->enabled;
+        });
+        if (const std::optional<MapEntry> entry = map.find(QStringLiteral("action"), action)) {
+            EXPECT_TRUE(unit->pointerClick(entry->centre()));
+        }
+    }
+    // The text typed into the line edit (or spin box) of that name: a click into it, all of it
+    // chosen, the text and Return.
+    void typeInto(const QString &name, const QString &text)
+    {
+        click(QStringLiteral("widget"), name);
+        EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+        EXPECT_TRUE(x.type(text));
+        EXPECT_TRUE(x.key(QStringLiteral("Return")));
+    }
+    // From the start page: New, the name typed into the form, Create; waits for the work area.
+    void createProject(const QString &name)
+    {
+        click(QStringLiteral("action"), QStringLiteral("newAction"));
+        shows(QStringLiteral("the new-project form"),
+              [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("widget"), QStringLiteral("nameEdit")); });
+        click(QStringLiteral("widget"), QStringLiteral("nameEdit"));
+        EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+        EXPECT_TRUE(x.type(name));
+        click(QStringLiteral("widget"), QStringLiteral("createButton"));
+        projectOpen(name);
+    }
+    void projectOpen(const QString &name)
+    {
+        shows(QStringLiteral("the project ") + name + QStringLiteral(" open in the work area"),
+              [&](const WidgetMap &map) {
+                  return map.state(QStringLiteral("project"))
+                             .endsWith(QLatin1Char('/') + name + QStringLiteral(".zvb")) &&
+                      hasEntry(map, QStringLiteral("widget"), QStringLiteral("CanvasView"));
+              });
+    }
+    // Two fixtures of the wall's first type placed from the library panel by clicks on the canvas.
+    WidgetMap chooseWallType()
+    {
+        chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("Add Fixtures From Library"));
+        const WidgetMap library =
+            shows(QStringLiteral("the wall's type in the library panel"),
+                  [](const WidgetMap &map) { return map.findText(QStringLiteral("item"), WallType).has_value(); });
+        if (const std::optional<MapEntry> type = library.findText(QStringLiteral("item"), WallType)) {
+            EXPECT_TRUE(unit->pointerClick(type->centre()));
+        }
+        return library;
+    }
+    // The canvas's screen point of a scene point, from a map that shows the canvas.
+    QPoint canvasPoint(const WidgetMap &map, const QPointF &scene)
+    {
+        const std::optional<QPoint> point = RunUnit::scenePoint(map, QStringLiteral("CanvasView"), scene);
+        EXPECT_TRUE(point.has_value()) << "no canvas in the map\n" << map.text().toStdString();
+        return point.value_or(QPoint());
+    }
+    int fixtures(const WidgetMap &map) const { return map.state(QStringLiteral("fixtures")).toInt(); }
+
+    XServer x;
+    std::unique_ptr<RunUnit> unit;
+};
+
+// The program's window takes the whole screen, as on the unit's display (Xvfb has no window
+// manager to do it).
+TEST_F(E2eX, TheWindowMapsFullScreen)
+{
+    start({QStringLiteral("full-screen")});
+    ASSERT_FALSE(HasFatalFailure());
+    unit->waitForLog(QStringLiteral("Interface: project page"));
+    const WidgetMap map = shows(QStringLiteral("the main window"), [](const WidgetMap &shown) {
+        return hasEntry(shown, QStringLiteral("window"), QStringLiteral("mainWindow"));
+    });
+    x.keepScreen(QStringLiteral("work-area"));
+    const std::vector<QRect> windows = x.mappedWindows(QStringLiteral("corvane-app"));
+    ASSERT_EQ(windows.size(), 1u) << "the program's mapped windows";
+    const std::string screen = rectText(QRect(0, 0, XServer::Width, XServer::Height));
+    EXPECT_EQ(rectText(windows.front()), screen) << "the X window";
+    EXPECT_EQ(rectText(map.find(QStringLiteral("window"), QStringLiteral("mainWindow"))->rect), screen)
+        << "the main window";
+}
+
+// A new project from the start page; the wall's first type chosen in the library panel; an array
+// of about the wall's size drawn by a drag over the canvas and committed: its fixtures in the
+// project and drawn on the canvas.
+TEST_F(E2eX, AnArrayIsDrawnOnTheCanvasOfANewProject)
+{
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    x.keepScreen(QStringLiteral("start-page"));
+    createProject(QStringLiteral("Array"));
+    ASSERT_FALSE(HasFailure());
+    const WidgetMap library = chooseWallType();
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("library"));
+
+    // The array's corners, in the canvas's scene: 16 x 13 cards of 64 x 32.
+    const QPointF from(168, 384);
+    const QPointF to(168 + 16 * 64 - 1, 384 + 13 * 32 - 1);
+    const WidgetMap canvas = unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(library);
+    EXPECT_TRUE(unit->drag(canvasPoint(canvas, from), canvasPoint(canvas, to)));
+    click(QStringLiteral("action"), QStringLiteral("Commit Array"));
+    const WidgetMap drawn = shows(QStringLiteral("the array's fixtures in the project"), [](const WidgetMap &map) {
+        return map.state(QStringLiteral("fixtures")).toInt() >= 16 * 13;
+    });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(x.key(QStringLiteral("Escape")));
+    shows(QStringLiteral("the idle work area"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("projectMenu")); });
+    const WidgetMap idle = unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(canvas);
+    // On the screen the array's area is covered by its fixtures, not the canvas's grey.
+    const QString picture = x.keepScreen(QStringLiteral("array"));
+    const QImage screen(picture);
+    ASSERT_FALSE(screen.isNull()) << picture.toStdString();
+    const QRect area = QRect(canvasPoint(idle, from), canvasPoint(idle, to)).adjusted(2, 2, -2, -2);
+    int grey = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            grey += screen.pixelColor(x, y) == QColor(180, 180, 180) ? 1 : 0;
+    }
+    EXPECT_LT(double(grey) / (area.width() * area.height()), 0.5) << "the array's area still shows the canvas";
+    EXPECT_GE(fixtures(drawn), 16 * 13);
+    // The unit found the demo wall's cards meanwhile (208 cards with 221 sub-devices).
+    EXPECT_TRUE(unit->waitForPanels([](const PanelCounts &counts) { return counts.found >= 208; }))
+        << e2e_x::describeFailure(QStringLiteral("the wall's cards"), *unit);
+}
+
+// A preset recorded on the first tile of the Presets pane with one look, the look changed, and the
+// preset recalled by a double click on its tile: the recorded look shows again.
+TEST_F(E2eX, APresetIsRecordedAndRecalled)
+{
+    start({QStringLiteral("presets")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("presets"));
+    ASSERT_FALSE(HasFailure());
+    const auto gammaShows = [&](const QString &value) {
+        return shows(QStringLiteral("the gamma ") + value, [&](const WidgetMap &map) {
+            return hasEntry(map, QStringLiteral("widget"), QStringLiteral("gammaSpinBox"), value);
+        });
+    };
+    // The Global Colour panel from its tile of the pipeline strip; the gamma typed into its box
+    // (which shows no trailing zeros).
+    click(QStringLiteral("widget"), QStringLiteral("globalColourTile"));
+    gammaShows(QStringLiteral("2.35"));
+    typeInto(QStringLiteral("gammaSpinBox"), QStringLiteral("2.8"));
+    gammaShows(QStringLiteral("2.8"));
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("gamma"));
+
+    // Recorded on the first tile.
+    click(QStringLiteral("tab"), QStringLiteral("bottomTabBar"), QStringLiteral("Presets"));
+    click(QStringLiteral("action"), QStringLiteral("Record..."));
+    shows(QStringLiteral("the recording"), [](const WidgetMap &map) {
+        const std::optional<MapEntry> presets =
+            map.find(QStringLiteral("widget"), QStringLiteral("PresetDirectoryWidget"));
+        return presets && presets->text.endsWith(QStringLiteral("recording=1"));
+    });
+    click(QStringLiteral("preset"), QStringLiteral("1"));
+    shows(QStringLiteral("the recorded tile"), [](const WidgetMap &map) {
+        const std::optional<MapEntry> presets =
+            map.find(QStringLiteral("widget"), QStringLiteral("PresetDirectoryWidget"));
+        return presets && presets->text.startsWith(QStringLiteral("tiles=1"));
+    });
+    EXPECT_TRUE(x.key(QStringLiteral("Escape")));
+    shows(QStringLiteral("the end of the recording"), [](const WidgetMap &map) {
+        const std::optional<MapEntry> presets =
+            map.find(QStringLiteral("widget"), QStringLiteral("PresetDirectoryWidget"));
+        return presets && presets->text == QStringLiteral("tiles=1 recording=0");
+    });
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("recorded"));
+
+    // Another look, then the preset recalled.
+    click(QStringLiteral("widget"), QStringLiteral("globalColourTile"));
+    typeInto(QStringLiteral("gammaSpinBox"), QStringLiteral("1.8"));
+    gammaShows(QStringLiteral("1.8"));
+    click(QStringLiteral("preset"), QStringLiteral("1"), QString(), 2);
+    click(QStringLiteral("widget"), QStringLiteral("globalColourTile"));
+    gammaShows(QStringLiteral("2.8"));
+    x.keepScreen(QStringLiteral("recalled"));
+}
+
+// The project saved under a new name, the unit shut down from the Project menu and rebooted with
+// the switch-off page's Reboot button: the unit starts again and opens the saved project. Then the
+// program dies by SIGSEGV: the crash reporter saves the report in the unit's crash_dumps with the
+// program's name and version and the project's snapshot, removes the dump from the unit's
+// temporary folder, and reboots the unit, which opens the project again.
+TEST_F(E2eX, ASavedProjectOpensAfterARebootFromTheWindowAndACrashIsReported)
+{
+    start({QStringLiteral("before-reboot")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("before-reboot"));
+    chooseWallType();
+    ASSERT_FALSE(HasFailure());
+    const WidgetMap placing =
+        unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
+    EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(400, 400))));
+    EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(800, 400))));
+    shows(QStringLiteral("two fixtures"),
+          [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("2"); });
+    EXPECT_TRUE(x.key(QStringLiteral("Escape")));
+
+    // Saved as "Saved show": its name typed into the text input of Save As.
+    chooseFromMenu(QStringLiteral("projectMenu"), QStringLiteral("Save As..."));
+    shows(QStringLiteral("the name input"),
+          [](const WidgetMap &map) { return !map.state(QStringLiteral("modal")).isEmpty(); });
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(x.type(QStringLiteral("Saved show")));
+    EXPECT_TRUE(x.key(QStringLiteral("Return")));
+    projectOpen(QStringLiteral("Saved show"));
+    ASSERT_FALSE(HasFailure());
+
+    // Shutdown from the Project menu, confirmed; the switch-off page's Reboot.
+    chooseFromMenu(QStringLiteral("projectMenu"), QStringLiteral("Shutdown"));
+    click(QStringLiteral("button"), QStringLiteral("Shutdown"));
+    ASSERT_TRUE(unit->waitForLog(QStringLiteral("Client process exit")))
+        << e2e_x::describeFailure(QStringLiteral("the program's end"), *unit);
+    shows(QStringLiteral("the switch-off page"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("button"), QStringLiteral("Reboot")); });
+    x.keepScreen(QStringLiteral("switch-off"));
+    click(QStringLiteral("button"), QStringLiteral("Reboot"));
+    ASSERT_TRUE(unit->script().waitForText(QStringLiteral("run-unit: the unit reboots"), e2e_x::StartTimeoutMs))
+        << e2e_x::describeFailure(QStringLiteral("the reboot"), *unit);
+    ASSERT_TRUE(unit->waitForLog(QStringLiteral("Auto-loading project"), 2))
+        << e2e_x::describeFailure(QStringLiteral("the auto-load after the reboot"), *unit);
+    projectOpen(QStringLiteral("Saved show"));
+    shows(QStringLiteral("the saved fixtures"),
+          [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("2"); });
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("reopened"));
+
+    // A SIGSEGV of the program: the report in the unit's crash_dumps, then the next boot.
+    const qint64 program = unit->programPid(2);
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(pid_t(program), SIGSEGV), 0);
+    ASSERT_TRUE(unit->script()
+                    .waitForMatch(QRegularExpression(QStringLiteral("the unit reboots[\\s\\S]*the unit reboots")),
+                                  e2e_x::StartTimeoutMs)
+                    .hasMatch())
+        << e2e_x::describeFailure(QStringLiteral("the reboot after the crash"), *unit);
+    const QStringList packages = e2e::filesUnder(unit->root(), QStringLiteral("crash_report_*.cdp"));
+    ASSERT_EQ(packages.size(), 1) << e2e_x::describeFailure(QStringLiteral("one crash report"), *unit);
+    EXPECT_EQ(QFileInfo(packages.first()).dir().dirName().toStdString(), "crash_dumps")
+        << packages.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(packages.first()).dir().filePath(QStringLiteral(".unclean_exit"))) ||
+                unit->waitForLog(QStringLiteral("didn't shutdown cleanly"), 3))
+        << "the unclean-exit marker or its notice";
+    const QTemporaryDir unpacked;
+    const auto untar = e2e_panels::runCommand(
+        QStringLiteral("tar"), {QStringLiteral("-xzf"), packages.first(), QStringLiteral("-C"), unpacked.path()});
+    ASSERT_TRUE(untar && untar->exitCode == 0) << (untar ? untar->output.toStdString() : "tar did not end");
+    QFile report(QDir(unpacked.path()).filePath(QStringLiteral("report.xml")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Name>Corvane</Name>"))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QStringLiteral("<Version>0.0 (Revision )</Version>"))) << xml.toStdString();
+    const QStringList packed = QDir(unpacked.path()).entryList(QDir::Files);
+    EXPECT_EQ(packed.filter(QStringLiteral(".dmp")).size(), 1) << packed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(packed.filter(QStringLiteral(".zvb")).size(), 1)
+        << "the project's snapshot: " << packed.join(QLatin1Char(' ')).toStdString();
+    // Nothing of the crash outside the unit's folder, and no dump left in its temporary folder.
+    EXPECT_TRUE(e2e::filesUnder(unit->root(), QStringLiteral("*.dmp")).isEmpty());
+    EXPECT_EQ(QDir(unit->root() + QStringLiteral("/tmp")).entryList({QStringLiteral("CrashReporter.*")}, QDir::Files),
+              QStringList())
+        << "the reporter's project snapshot";
+    EXPECT_FALSE(QFileInfo::exists(QLatin1Char('/') + QFileInfo(packages.first()).fileName()));
+    for (const QString &dump : packed.filter(QStringLiteral(".dmp")))
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/") + dump));
+    // The rebooted unit opens the project once more.
+    ASSERT_TRUE(unit->waitForLog(QStringLiteral("Auto-loading project"), 3))
+        << e2e_x::describeFailure(QStringLiteral("the auto-load after the crash"), *unit);
+    projectOpen(QStringLiteral("Saved show"));
+    x.keepScreen(QStringLiteral("after-crash"));
+    EXPECT_TRUE(unit->interrupt()) << e2e_x::describeFailure(QStringLiteral("the end on Ctrl-C"), *unit);
+}
+
+} // namespace
