@@ -213,9 +213,11 @@ DeviceLayoutExport::Rows ExportFixturesWidget::layoutRows()
 void ExportFixturesWidget::exportFixtures()
 {
     const DeviceLayoutExport::Rows rows = layoutRows();
+    // Held while the file is written, so that a chosen USB medium stays mounted.
+    FileDialogs::MountGuardHold medium;
     const QString path =
         FileDialogs::getSaveFileName(this, tr("Export To"), tr("CSV files"), QStringLiteral("csv"), defaultFileName(),
-                                     QStringLiteral("File/LastFixtureExport"), nullptr, nullptr);
+                                     QStringLiteral("File/LastFixtureExport"), &medium, nullptr);
     if (path.isEmpty())
         return;
     if (DeviceLayoutExport::saveLayoutCsv(path, rows))

@@ -486,7 +486,7 @@ QString FileBrowserDialog::mountFailureReason(int error)
     case EINVAL:
         return tr("It holds no FAT file system that the unit can read.");
     case EBUSY:
-        return tr("Another USB drive is in use; close what uses it first.");
+        return tr("Another USB drive is mounted, and only one can be used at a time.");
     case EACCES:
     case EPERM:
     case EROFS:

@@ -211,7 +211,7 @@ TEST_F(FileBrowserDialogTest, ADriveThatCannotBeMountedIsNotEnteredAndSaysWhy)
              m.canMount = true;
              otherDrive = acquireMountGuard(QStringLiteral("sdc1"));
          },
-         EBUSY, "Another USB drive is in use; close what uses it first."},
+         EBUSY, "Another USB drive is mounted, and only one can be used at a time."},
         {"no mount operations",
          [&](FakeMount &) {
              otherDrive.reset();

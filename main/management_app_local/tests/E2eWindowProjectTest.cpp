@@ -159,7 +159,7 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     chooseFromMenu(child<QMenu>(QStringLiteral("viewMenu")), CanvasView::zoomToFitAction());
 
     // The library panel: the wall's first type chosen in its tree.
-    chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
+    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
     grabStep(QStringLiteral("library"));
 
     // Two fixtures placed with the pointer; the second undone and redone.

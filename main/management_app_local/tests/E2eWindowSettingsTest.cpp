@@ -11,9 +11,7 @@
 #include "management_app_local/LocalManagementApp.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "vortan_widgets/input/IPAddressEdit.h"
-#include "widgets/menu/MenuWidget.h"
 #include "widgets/pages/TakeControlWidget.h"
-#include "widgets/pages/ZentavoToolPageWidget.h"
 #include "widgets/settings/PasswordEditWidget.h"
 #include "widgets/settings/SettingsWidget.h"
 #include "widgets/settings/SettingsWidgetStack.h"
@@ -29,7 +27,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -138,71 +135,6 @@ private:
     // Last: the thread starts once the fields it uses exist.
     std::thread m_thread;
 };
-
-// Leaves the running settings screen with its Back button, as the operator does: an edit left
-// uncommitted by a failed step is dropped first, so that no question holds the screen.
-void leaveSettings(SettingsWidget &screen)
-{
-    if (auto *page = dynamic_cast<ZentavoToolPageWidget *>(screen.stack()->stack()->currentWidget())) {
-        if (page->hasUncommittedChanges()) {
-            ADD_FAILURE() << "the settings screen is left with uncommitted changes";
-            page->discardChanges();
-        }
-    }
-    // Back goes through the pages the menu has shown before it leaves the screen.
-    for (int back = 0; back < 4 && !screen.isLeaving(); ++back) {
-        QTest::mouseClick(screen.menu()->backButton(), Qt::LeftButton);
-    }
-    EXPECT_TRUE(screen.isLeaving()) << "Back did not leave the settings screen";
-}
-
-// Opens the settings screen with the start page's Settings button and runs the steps while it
-// shows, then leaves it with Back. The screen runs an event loop of its own until it is left, from
-// inside the click on the button: the steps are posted before the click and run in that loop.
-void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
-{
-    SettingsWidget *screen = window().settingsPage();
-    ASSERT_NE(screen, nullptr);
-    ASSERT_FALSE(screen->isRunning());
-    ASSERT_EQ(window().basePage(), window().startPage()) << "the start page does not show";
-    QToolButton *button = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(MainWindow::settingsAction)) != nullptr; }))
-        << "the start page shows no Settings button";
-    bool ran = false;
-    QTimer::singleShot(0, screen, [&] {
-        ran = true;
-        if (!pumpUntil([&] { return screen->isRunning() && screen->isVisible(); })) {
-            ADD_FAILURE() << "the settings screen did not open";
-            return;
-        }
-        steps(*screen);
-        leaveSettings(*screen);
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return ran && !screen->isRunning(); })) << "the settings screen still runs";
-    ASSERT_TRUE(pumpUntil([] { return window().pageStack().empty(); })) << "a screen is left over the start page";
-}
-
-// Shows the page of the settings screen as the operator does, with its entry in the screen's menu.
-template<class Page> Page *showPage(SettingsWidget &screen, int id)
-{
-    auto *page = qobject_cast<Page *>(screen.stack()->page(id));
-    if (!page) {
-        ADD_FAILURE() << "no settings page " << id;
-        return nullptr;
-    }
-    QToolButton *entry = buttonOf(screen.stack()->action(id));
-    if (!entry) {
-        ADD_FAILURE() << "the menu shows no entry of the settings page " << id;
-        return nullptr;
-    }
-    QTest::mouseClick(entry, Qt::LeftButton);
-    if (!pumpUntil([&] { return page->isVisible() && screen.stack()->currentId() == id; })) {
-        ADD_FAILURE() << "the settings page " << id << " does not show";
-        return nullptr;
-    }
-    return page;
-}
 
 // The widget of that name and type on the page; a failure when there is none.
 template<class T> T *field(QWidget *page, const char *name)
