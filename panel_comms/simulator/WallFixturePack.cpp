@@ -39,6 +39,20 @@ bool parsePair(const QJsonValue &value, double maximum, bool whole, double *firs
     return true;
 }
 
+// A name of the description, trimmed; null when it holds a character that the pack's XML files
+// cannot carry (a control character, a lone surrogate, U+FFFE or U+FFFF).
+QString plainText(const QJsonValue &value)
+{
+    const QString text = value.toString().trimmed();
+    if (!text.isValidUtf16())
+        return QString();
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.unicode() >= 0xFFFE)
+            return QString();
+    }
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
 bool parseManufacturerId(const QString &text, quint16 *id)
 {
     bool ok = false;
@@ -72,19 +86,21 @@ std::optional<WallPanelTypes> parseWallPanelTypes(const QByteArray &json, QStrin
         return refuse(error, QStringLiteral("not a JSON object"));
     WallPanelTypes described;
     const QJsonObject pack = document.object().value(QStringLiteral("pack")).toObject();
-    described.packName = pack.value(QStringLiteral("name")).toString().trimmed();
+    described.packName = plainText(pack.value(QStringLiteral("name")));
     described.packUuid = QUuid(pack.value(QStringLiteral("uuid")).toString());
     described.version = SoftwareVersion::fromString(pack.value(QStringLiteral("version")).toString());
-    described.author = pack.value(QStringLiteral("author")).toString().trimmed();
+    described.author = plainText(pack.value(QStringLiteral("author")));
     described.created = QDateTime::fromString(pack.value(QStringLiteral("created")).toString(), Qt::ISODate);
-    if (described.packName.isEmpty() || described.packUuid.isNull() || described.version == SoftwareVersion() ||
-        !described.created.isValid())
-        return refuse(error, QStringLiteral("\"pack\" needs a name, a UUID, a version and a creation time"));
+    if (described.packName.isEmpty() || described.author.isNull() || described.packUuid.isNull() ||
+        described.version == SoftwareVersion() || !described.created.isValid())
+        return refuse(error,
+                      QStringLiteral("\"pack\" needs a name, a UUID, a version and a creation time (and "
+                                     "texts without control characters)"));
 
     for (const QJsonValue &value : document.object().value(QStringLiteral("manufacturers")).toArray()) {
         const QJsonObject maker = value.toObject();
         quint16 id = 0;
-        const QString name = maker.value(QStringLiteral("name")).toString().trimmed();
+        const QString name = plainText(maker.value(QStringLiteral("name")));
         if (!parseManufacturerId(maker.value(QStringLiteral("id")).toString(), &id) || name.isEmpty())
             return refuse(error, QStringLiteral("a manufacturer without a valid id and name"));
         if (!described.manufacturers.insert(ManufacturerNames::value_type(id, name)).second)
@@ -99,7 +115,7 @@ std::optional<WallPanelTypes> parseWallPanelTypes(const QByteArray &json, QStrin
         const QString keyText = object.value(QStringLiteral("template")).toString();
         WallPanelType type;
         type.key = FixTemplateKey::fromHexString(keyText);
-        type.name = object.value(QStringLiteral("name")).toString().trimmed();
+        type.name = plainText(object.value(QStringLiteral("name")));
         double columns = 0, rows = 0;
         const bool sized =
             parsePair(object.value(QStringLiteral("pixels")), WallPanelTypes::MaximumPixels, true, &columns, &rows) &&
