@@ -20,6 +20,7 @@
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "testing/Grabs.h"
+#include "testing/LogCapture.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "widgets/calvio/ProfiledTypes.h"
 #include "widgets/calvio/ProfilesManagementWidget.h"
@@ -356,14 +357,31 @@ TEST(StartupPage, BoxesAreTheApplicationsOwnOnTheWindow)
         const char *button;
         int index;
     };
-    for (const Case &c : {Case{"Shutdown", 0}, Case{"Cancel", 1}, Case{nullptr, -1}}) {
+    // Each answer is logged as the headless interface logs it.
+    const struct
+    {
+        const char *button; // null: Escape; empty: nobody answers
+        int index;
+        int closeAfterMs; // 0: an untimed box
+        const char *logged;
+    } timed[] = {
+        {"Shutdown", 0, 0, "Interface: answer to Shutdown: Shutdown"},
+        {"Cancel", 1, 0, "Interface: answer to Shutdown: Cancel"},
+        {nullptr, -1, 0, "Interface: answer to Shutdown: no button"},
+        {nullptr, -1, 60000, "Interface: answer to Shutdown: no button\n"},
+        // A timed box nobody answers closes by itself without a button.
+        {"", -1, 1, "Interface: answer to Shutdown: no button, the box closed by itself after 1 ms"},
+    };
+    for (const auto &c : timed) {
         SCOPED_TRACE(c.button ? c.button : "Escape");
-        answer(c.button, &title);
-        EXPECT_EQ(ui().showMessageBox(request), c.index);
+        testing_support::LogCapture log;
+        if (!c.button || *c.button)
+            answer(c.button, &title);
+        EXPECT_EQ(c.closeAfterMs ? ui().showTimedMessageBox(request, c.closeAfterMs) : ui().showMessageBox(request),
+                  c.index);
         EXPECT_EQ(title, QStringLiteral("Shutdown"));
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
     }
-    // A timed box nobody answers closes by itself without a button.
-    EXPECT_EQ(ui().showTimedMessageBox(request, 1), -1);
 
     for (const Case &c : {Case{"Overwrite", 0}, Case{"Skip", 1}, Case{"Cancel", 2}, Case{nullptr, 2}}) {
         SCOPED_TRACE(c.button ? c.button : "Escape");
