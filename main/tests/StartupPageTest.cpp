@@ -121,7 +121,8 @@ TEST(StartupPage, ShownAndFedWhileTheApplicationInitialises)
         bool pageShown = false;
         bool cancelShown = true;
         QString text;
-        QSize size;
+        QRect geometry;
+        bool fullScreen = false;
     } seen;
     // Posted before the launch: it can only run inside one of the page's reports.
     QTimer::singleShot(0, [&] {
@@ -132,7 +133,8 @@ TEST(StartupPage, ShownAndFedWhileTheApplicationInitialises)
         seen.pageShown = page->isVisible();
         seen.cancelShown = page->findChild<QPushButton *>(QStringLiteral("progressCancel"))->isVisible();
         seen.text = page->findChild<QLabel *>(QStringLiteral("progressText"))->text();
-        seen.size = page->size();
+        seen.geometry = page->geometry();
+        seen.fullScreen = page->isFullScreen();
         Grabs::keep(Grabs::image(page->grab()), QStringLiteral("startup-page"));
     });
     ApplicationLaunchedEvent launched;
@@ -142,7 +144,9 @@ TEST(StartupPage, ShownAndFedWhileTheApplicationInitialises)
     EXPECT_TRUE(seen.pageShown);
     EXPECT_FALSE(seen.cancelShown);
     EXPECT_EQ(seen.text, QStringLiteral("Starting"));
-    EXPECT_EQ(seen.size, QGuiApplication::primaryScreen()->size());
+    // Full screen, and covering the screen where no window manager would resize it for that.
+    EXPECT_TRUE(seen.fullScreen);
+    EXPECT_EQ(seen.geometry, QGuiApplication::primaryScreen()->geometry());
     EXPECT_GT(tickles, 0);
     EXPECT_TRUE(recorded(QStringLiteral("progress page")));
     EXPECT_TRUE(recorded(QStringLiteral("show main window")));
@@ -242,7 +246,10 @@ TEST(StartupPage, MainWindowIsUpOverTheStartScreenAfterTheLaunch)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ui().mainWindow(), window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QGuiApplication::primaryScreen()->size());
+    // The offscreen screen (800 x 600) is smaller than the window's minimum, which takes it out of
+    // the full-screen state; it still covers the screen from the top left.
+    EXPECT_EQ(window->geometry(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(window->startPage()->size(), window->size()) << "the start page fills the window";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane"));
     EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
     EXPECT_EQ(ui().viewCrashReportsAction(), MainWindow::crashReportAction);
