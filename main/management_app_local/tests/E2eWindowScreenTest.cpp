@@ -1,13 +1,15 @@
 // What the unit's program shows on its window, page by page, as corvane-app wires it: each page
 // fills the window; the start page offers the project actions, Settings, Log (with "Save Log...")
 // and Shutdown, and the language picker with both languages; the work area's Project and Tools
-// menus and the Online tab's tool bar hold the application's and the window's actions. "Reboot" is
-// in the start page's actions and the Project menu too, hidden as the application makes it.
+// menus and the Online tab's tool bar hold the application's and the window's actions, and the
+// Mirel tool bar's buttons have their pictures. "Reboot" is in the start page's actions and the
+// Project menu too, hidden as the application makes it.
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
 #include "appengine/editing/UndoStack.h"
 #include "main/ManagementApp.h"
 #include "widgets/blank_slate/BlankSlateWidget.h"
+#include "widgets/canvas/MirelModeTool.h"
 #include "widgets/language/LanguagePicker.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/menu/MenuWidget.h"
@@ -104,6 +106,17 @@ TEST(E2eWindowScreen, EachPageFillsTheWindowAndOffersTheWindowsActions)
         child<QToolBar>(QStringLiteral("onlineToolBar"))->actions().contains(MainWindow::fixtureFirmwareAction));
     EXPECT_NE(buttonOf(UndoStack::undoAction), nullptr);
     EXPECT_NE(buttonOf(UndoStack::redoAction), nullptr);
+    // The Mirel tool bar's selection and colour buttons show pictures, not their texts cut to the
+    // buttons' width.
+    for (const QAction *action :
+         {MirelModeTool::allSeamsAction, MirelModeTool::horizontalSeamsAction, MirelModeTool::verticalSeamsAction,
+          MirelModeTool::allEdgeSeamsAction, MirelModeTool::horizontalEdgeSeamsAction,
+          MirelModeTool::verticalEdgeSeamsAction, MirelModeTool::modulesAction, MirelModeTool::panelsAction,
+          MirelModeTool::whiteAction, MirelModeTool::redAction, MirelModeTool::greenAction, MirelModeTool::blueAction,
+          MirelModeTool::cyanAction, MirelModeTool::magentaAction, MirelModeTool::yellowAction}) {
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    }
     grabStep(QStringLiteral("work-area"));
     closeProject();
 }
