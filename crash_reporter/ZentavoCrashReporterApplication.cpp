@@ -8,6 +8,7 @@
 #include "os/threads/WaitClock.h"
 #include "processor_status/SharedClientInfo.h"
 #include "vortan_core/Log.h"
+#include "vortan_widgets/FullScreen.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include <QEvent>
@@ -66,7 +67,7 @@ void ZentavoCrashReporterApplication::start()
     diskRoots.sysBlock = roots.path("/sys/block");
     DiskNotification::start(true, diskRoots);
     m_diskWatcherStarted = true;
-    m_session->mainWindow()->setWindowState(Qt::WindowFullScreen);
+    setFullScreen(*m_session->mainWindow());
     postEvent(this, new QEvent(launchEventType()));
 }
 

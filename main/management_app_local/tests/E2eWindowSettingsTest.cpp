@@ -2,8 +2,9 @@
 // operator opens it: the Processor page shows the unit's stored settings, a name typed there and
 // committed is the unit's and shows again when the screen is opened again; a password set on the
 // Security page turns away a management client that comes without it (or with a wrong one) and
-// admits the one that brings it, and cleared there again admits a client without one. Each step
-// leaves a grab of the window beside the output.
+// admits the one that brings it, and cleared there again admits a client without one; the Calvio
+// Profiles page is listed while a project is open (the screen then opened from the Tools menu).
+// Each step leaves a grab of the window beside the output.
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
 #include "main/management_app_local/tests/E2eClientSupport.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -156,18 +158,22 @@ void leaveSettings(SettingsWidget &screen)
     EXPECT_TRUE(screen.isLeaving()) << "Back did not leave the settings screen";
 }
 
-// Opens the settings screen with the start page's Settings button and runs the steps while it
-// shows, then leaves it with Back. The screen runs an event loop of its own until it is left, from
-// inside the click on the button: the steps are posted before the click and run in that loop.
+// Opens the settings screen with the start page's Settings button (or, with a project open, from
+// the Tools menu) and runs the steps while it shows, then leaves it with Back. The screen runs an
+// event loop of its own until it is left, from inside the click on the button: the steps are posted
+// before the click and run in that loop.
 void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
 {
     SettingsWidget *screen = window().settingsPage();
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(screen->isRunning());
-    ASSERT_EQ(window().basePage(), window().startPage()) << "the start page does not show";
+    const bool projectOpen = app().currentProject() != nullptr;
     QToolButton *button = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(MainWindow::settingsAction)) != nullptr; }))
-        << "the start page shows no Settings button";
+    if (!projectOpen) {
+        ASSERT_EQ(window().basePage(), window().startPage()) << "the start page does not show";
+        ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(MainWindow::settingsAction)) != nullptr; }))
+            << "the start page shows no Settings button";
+    }
     bool ran = false;
     QTimer::singleShot(0, screen, [&] {
         ran = true;
@@ -178,7 +184,10 @@ void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
         steps(*screen);
         leaveSettings(*screen);
     });
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (projectOpen)
+        chooseFromMenu(child<QMenu>(QStringLiteral("toolsMenu")), MainWindow::settingsAction);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return ran && !screen->isRunning(); })) << "the settings screen still runs";
     ASSERT_TRUE(pumpUntil([] { return window().pageStack().empty(); })) << "a screen is left over the start page";
 }
@@ -264,6 +273,22 @@ protected:
 
     ProcessorProperties::Data m_stored;
 };
+
+// The Calvio Profiles page is listed while a project is open, when the screen is opened from the
+// work area's Tools menu, and not on the start page.
+TEST_F(E2eWindowSettings, CalvioProfilesIsListedWhileAProjectIsOpen)
+{
+    onSettingsScreen([](SettingsWidget &screen) {
+        EXPECT_NE(buttonOf(screen.stack()->action(SettingsWidgetStack::ProcessorPage)), nullptr);
+        EXPECT_EQ(buttonOf(screen.stack()->action(SettingsWidgetStack::CalvioProfilesPage)), nullptr);
+    });
+    createProject(QStringLiteral("Profiles"));
+    onSettingsScreen([](SettingsWidget &screen) {
+        EXPECT_NE(showPage<QWidget>(screen, SettingsWidgetStack::CalvioProfilesPage), nullptr);
+        grabShown(QStringLiteral("calvio-profiles"));
+    });
+    closeProject();
+}
 
 TEST_F(E2eWindowSettings, TheProcessorPageShowsTheUnitsSettingsAndKeepsANameCommittedThere)
 {
