@@ -113,6 +113,9 @@ function(corvane_tests name)
     endif()
     target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} Qt5::Gui GTest::gtest GTest::gmock Qt5::Test)
     target_compile_options(${name} PRIVATE ${CORVANE_TEST_COMPILE_OPTIONS})
+    # Each test program links the libraries statically, with their debug information: compressed,
+    # it takes half the space, and a build folder holds some 170 of them.
+    target_link_options(${name} PRIVATE -Wl,--compress-debug-sections=zlib)
     corvane_enable_moc_if_needed(${name} ${ARG_SOURCES})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)

@@ -6,6 +6,7 @@
 #include "os/threads/WaitClock.h"
 #include "processor_status/SharedClientInfo.h"
 #include "vortan_core/Log.h"
+#include "vortan_widgets/FullScreen.h"
 #include "widgets/file_browser/RemovableMedia.h"
 #include "widgets/style/ZentavoStyle.h"
 
@@ -61,7 +62,7 @@ void ZentavoCrashReporterApplication::start()
 
     startRemovableMedia();
     m_diskWatcherStarted = true;
-    m_session->mainWindow()->setWindowState(Qt::WindowFullScreen);
+    setFullScreen(*m_session->mainWindow());
     postEvent(this, new QEvent(launchEventType()));
 }
 

@@ -2,8 +2,9 @@
 // operator opens it: the Processor page shows the unit's stored settings, a name typed there and
 // committed is the unit's and shows again when the screen is opened again; a password set on the
 // Security page turns away a management client that comes without it (or with a wrong one) and
-// admits the one that brings it, and cleared there again admits a client without one. Each step
-// leaves a grab of the window beside the output.
+// admits the one that brings it, and cleared there again admits a client without one; the Calvio
+// Profiles page is listed while a project is open (the screen then opened from the Tools menu).
+// Each step leaves a grab of the window beside the output.
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
 #include "main/management_app_local/tests/E2eClientSupport.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -196,6 +198,22 @@ protected:
 
     ProcessorProperties::Data m_stored;
 };
+
+// The Calvio Profiles page is listed while a project is open, when the screen is opened from the
+// work area's Tools menu, and not on the start page.
+TEST_F(E2eWindowSettings, CalvioProfilesIsListedWhileAProjectIsOpen)
+{
+    onSettingsScreen([](SettingsWidget &screen) {
+        EXPECT_NE(buttonOf(screen.stack()->action(SettingsWidgetStack::ProcessorPage)), nullptr);
+        EXPECT_EQ(buttonOf(screen.stack()->action(SettingsWidgetStack::CalvioProfilesPage)), nullptr);
+    });
+    createProject(QStringLiteral("Profiles"));
+    onSettingsScreen([](SettingsWidget &screen) {
+        EXPECT_NE(showPage<QWidget>(screen, SettingsWidgetStack::CalvioProfilesPage), nullptr);
+        grabShown(QStringLiteral("calvio-profiles"));
+    });
+    closeProject();
+}
 
 TEST_F(E2eWindowSettings, TheProcessorPageShowsTheUnitsSettingsAndKeepsANameCommittedThere)
 {

@@ -451,18 +451,22 @@ void leaveSettings(SettingsWidget &screen)
     EXPECT_TRUE(screen.isLeaving()) << "Back did not leave the settings screen";
 }
 
-// Opens the settings screen with the start page's Settings button and runs the steps while it
-// shows, then leaves it with Back. The screen runs an event loop of its own until it is left, from
-// inside the click on the button: the steps are posted before the click and run in that loop.
+// Opens the settings screen with the start page's Settings button (or, with a project open, from
+// the Tools menu) and runs the steps while it shows, then leaves it with Back. The screen runs an
+// event loop of its own until it is left, from inside the click on the button: the steps are posted
+// before the click and run in that loop.
 void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
 {
     SettingsWidget *screen = window().settingsPage();
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(screen->isRunning());
-    ASSERT_EQ(window().basePage(), window().startPage()) << "the start page does not show";
+    const bool projectOpen = app().currentProject() != nullptr;
     QToolButton *button = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(MainWindow::settingsAction)) != nullptr; }))
-        << "the start page shows no Settings button";
+    if (!projectOpen) {
+        ASSERT_EQ(window().basePage(), window().startPage()) << "the start page does not show";
+        ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(MainWindow::settingsAction)) != nullptr; }))
+            << "the start page shows no Settings button";
+    }
     bool ran = false;
     QTimer::singleShot(0, screen, [&] {
         ran = true;
@@ -473,7 +477,10 @@ void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
         steps(*screen);
         leaveSettings(*screen);
     });
-    QTest::mouseClick(button, Qt::LeftButton);
+    if (projectOpen)
+        chooseFromMenu(child<QMenu>(QStringLiteral("toolsMenu")), MainWindow::settingsAction);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return ran && !screen->isRunning(); })) << "the settings screen still runs";
     ASSERT_TRUE(pumpUntil([] { return window().pageStack().empty(); })) << "a screen is left over the start page";
 }

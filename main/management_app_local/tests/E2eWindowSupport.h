@@ -133,9 +133,10 @@ void closeProject();
 // Leaves the running settings screen with its Back button, as the operator does: an edit left
 // uncommitted by a failed step is dropped first, so that no question holds the screen.
 void leaveSettings(SettingsWidget &screen);
-// Opens the settings screen with the start page's Settings button and runs the steps while it
-// shows, then leaves it with Back. The screen runs an event loop of its own until it is left, from
-// inside the click on the button: the steps are posted before the click and run in that loop.
+// Opens the settings screen with the start page's Settings button (or, with a project open, from
+// the Tools menu) and runs the steps while it shows, then leaves it with Back. The screen runs an
+// event loop of its own until it is left, from inside the click on the button: the steps are posted
+// before the click and run in that loop.
 void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps);
 // Shows the page of the settings screen as the operator does, with its entry in the screen's menu.
 template<class Page> Page *showPage(SettingsWidget &screen, int id);
