@@ -19,6 +19,7 @@
 #include <QIcon>
 
 #include <algorithm>
+#include <bitset>
 #include <set>
 
 QAction *MirelModeTool::fineControlsAction = nullptr;
@@ -58,16 +59,43 @@ struct MirelActionEntry
 };
 
 // The three flags of one item record.
-// The item ids listed for one fixture, sorted once: a selection of every seam of a large fixture
-// is looked up without a node per id.
+// The item ids listed for one fixture as one bit per item the fixture may have: its seams, its
+// modules and its panel item are numbered in ranges of their own (MirelItems), so a selection of
+// every seam of 2,200 fixtures is marked and looked up without sorting or searching. An id outside
+// the fixture's ranges belongs to no record of it and is not kept.
 class MirelListedIds
 {
 public:
-    explicit MirelListedIds(std::vector<qint32> ids) : m_ids(std::move(ids)) { std::sort(m_ids.begin(), m_ids.end()); }
-    bool count(qint32 id) const { return std::binary_search(m_ids.begin(), m_ids.end(), id); }
+    MirelListedIds(quint32 fixtureId, const std::vector<qint32> &ids)
+        : m_firstSeam(qint64(fixtureId) * MirelItems::MaxSeams),
+          m_firstModule(MirelItems::FirstModuleId + qint64(fixtureId) * MirelItems::MaxModules),
+          m_panel(MirelItems::FirstPanelId + qint64(fixtureId))
+    {
+        for (const qint32 id : ids) {
+            if (id >= m_firstSeam && id < m_firstSeam + MirelItems::MaxSeams)
+                m_seams.set(size_t(id - m_firstSeam));
+            else if (id >= m_firstModule && id < m_firstModule + MirelItems::MaxModules)
+                m_modules.set(size_t(id - m_firstModule));
+            else if (id == m_panel)
+                m_panelListed = true;
+        }
+    }
+    bool count(qint32 id) const
+    {
+        if (id >= m_firstSeam && id < m_firstSeam + MirelItems::MaxSeams)
+            return m_seams.test(size_t(id - m_firstSeam));
+        if (id >= m_firstModule && id < m_firstModule + MirelItems::MaxModules)
+            return m_modules.test(size_t(id - m_firstModule));
+        return id == m_panel && m_panelListed;
+    }
 
 private:
-    std::vector<qint32> m_ids;
+    qint64 m_firstSeam;
+    qint64 m_firstModule;
+    qint64 m_panel;
+    std::bitset<MirelItems::MaxSeams> m_seams;
+    std::bitset<MirelItems::MaxModules> m_modules;
+    bool m_panelListed = false;
 };
 
 template<typename Record> bool writeMirelFlag(Record &record, bool Record::*flag, bool value)
@@ -98,8 +126,8 @@ bool writePanelMirelFlag(MirelItems &items, const MirelListedIds &listed, bool M
 // The edit that writes one flag of the listed seams.
 auto seamFlagEdit(bool MirelSeam::*flag, bool value)
 {
-    return [flag, value](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const MirelListedIds listed(ids);
+    return [flag, value](quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids) {
+        const MirelListedIds listed(fixtureId, ids);
         return writeListedMirelFlags(items.seams, listed, flag, value);
     };
 }
@@ -341,14 +369,14 @@ void MirelModeTool::editItems(const FixtureToMirelMap &itemIds, const ItemsEdit 
     }
 }
 
-void MirelModeTool::setItemsSelected(FixtureToMirelMap itemIds, bool state)
+void MirelModeTool::setItemsSelected(const FixtureToMirelMap &itemIds, bool state)
 {
     if (itemIds.empty())
         return;
     bool verticalSelected = false;
     bool horizontalSelected = false;
-    editItems(itemIds, [&](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const MirelListedIds listed(ids);
+    editItems(itemIds, [&](quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids) {
+        const MirelListedIds listed(fixtureId, ids);
         bool changed = false;
         // One pass over the seams writes the flags and gathers the orientations selected.
         for (MirelSeam &seam : items.seams) {
@@ -367,12 +395,12 @@ void MirelModeTool::setItemsSelected(FixtureToMirelMap itemIds, bool state)
     emit onSeamSelectionStateChanged(verticalSelected, horizontalSelected);
 }
 
-void MirelModeTool::setItemsHighlighted(FixtureToMirelMap itemIds, bool state)
+void MirelModeTool::setItemsHighlighted(const FixtureToMirelMap &itemIds, bool state)
 {
     if (itemIds.empty())
         return;
-    editItems(itemIds, [state](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const MirelListedIds listed(ids);
+    editItems(itemIds, [state](quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids) {
+        const MirelListedIds listed(fixtureId, ids);
         bool changed = writeListedMirelFlags(items.seams, listed, &MirelSeam::highlighted, state);
         changed = writeListedMirelFlags(items.modules, listed, &MirelModule::highlighted, state) || changed;
         return writePanelMirelFlag(items, listed, &MirelModule::highlighted, state) || changed;
