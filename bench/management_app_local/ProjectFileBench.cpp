@@ -1,12 +1,14 @@
 // The project file sent to a client over loopback by the unit's project service (file header and
 // 1024-byte chunks through the processor comms), in bytes per second, beside a raw TCP copy of
-// the same file over a loopback connection in the same run.
+// the same file over a loopback connection in the same run. Both readers take the bytes as they
+// come; the client walks the frames without decoding them.
 #include "management_app_local/LocalManagementApp.h"
 
+#include "comm/PacketFrame.h"
 #include "os/net/Socket.h"
 #include "os/net/SocketAddress.h"
 #include "processor_comms/FileTransferPackets.h"
-#include "processor_comms/PacketReader.h"
+#include "processor_comms/PacketFraming.h"
 #include "processor_comms/ProcessorComms.h"
 #include "zentavo_session_data/ProjectLibrary.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -73,6 +75,40 @@ QString benchFile()
     return path;
 }
 
+// Walks the frames of the byte stream as they arrive without decoding their payloads, as the raw
+// copy's reader takes bytes, and adds up the file data of the chunk frames: the figure is the
+// unit's side and the wire's, not the client's decoding of 16,384 packets.
+class ChunkFrames
+{
+public:
+    // False once the stream is out of step (no magic where a frame starts).
+    bool take(const char *data, size_t length)
+    {
+        m_pending.append(data, int(length));
+        int at = 0;
+        while (m_pending.size() - at >= Comm::PacketFrame::HeaderBytes) {
+            const auto *header = reinterpret_cast<const uint8_t *>(m_pending.constData() + at);
+            if (!Comm::PacketFrame::hasMagic(header))
+                return false;
+            const int payload = Comm::PacketFrame::payloadLength(header);
+            if (m_pending.size() - at < Comm::PacketFrame::HeaderBytes + payload)
+                break;
+            // The chunk's index and size fields, then its data.
+            if (Comm::PacketFrame::type(header) == FileChunkPacket::PacketType && payload >= ChunkFieldBytes)
+                dataBytes += payload - ChunkFieldBytes;
+            at += Comm::PacketFrame::HeaderBytes + payload;
+        }
+        m_pending.remove(0, at);
+        return true;
+    }
+
+    qint64 dataBytes = 0;
+
+private:
+    static constexpr int ChunkFieldBytes = FileChunkHeaderBytes - Comm::PacketFrame::HeaderBytes;
+    QByteArray m_pending;
+};
+
 void BM_ProjectFileToClient(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
@@ -88,14 +124,15 @@ void BM_ProjectFileToClient(benchmark::State &state)
         // The client reads on its own thread: the unit sends from the main thread.
         qint64 received = 0;
         std::thread reader([&received, socket = pair.client]() mutable {
-            PacketReader packets;
-            while (received < FileBytes) {
-                std::unique_ptr<ProcessorCommsPacket> packet;
-                if (!packets.readPacket(socket, packet))
+            ChunkFrames frames;
+            std::vector<char> buffer(64 * 1024);
+            bool wouldBlock = false;
+            while (frames.dataBytes < FileBytes) {
+                const ssize_t got = socket.receive(buffer.data(), buffer.size(), &wouldBlock);
+                if (got <= 0 || !frames.take(buffer.data(), size_t(got)))
                     break;
-                if (packet && packet->type() == FileChunkPacket::PacketType)
-                    received += static_cast<FileChunkPacket &>(*packet).data.size();
             }
+            received = frames.dataBytes;
         });
         app->handleProjectRequest(key, false, FileName);
         reader.join();
