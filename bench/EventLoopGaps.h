@@ -1,7 +1,8 @@
 #pragma once
 // The longest time the interface thread went without a pass of its event loop while the object
-// lived: a zero-interval timer notes every pass. For the figures of work that must never hold the
-// interface for longer than one 16 ms frame (the watchdog's 100 ms tick runs from the same loop).
+// lived: a timer (of no interval by default, so that it fires on every pass) notes its ticks. For
+// the figures of work that must never hold the interface for longer than one 16 ms frame (the
+// watchdog's 100 ms tick runs from the same loop).
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -11,9 +12,9 @@
 class EventLoopGaps
 {
 public:
-    EventLoopGaps()
+    explicit EventLoopGaps(int intervalMs = 0)
     {
-        m_timer.setInterval(0);
+        m_timer.setInterval(intervalMs);
         QObject::connect(&m_timer, &QTimer::timeout,
                          [this] { m_longestMs = std::max(m_longestMs, m_since.restart()); });
         m_since.start();

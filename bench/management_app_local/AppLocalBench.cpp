@@ -10,6 +10,7 @@
 //    frames without decoding them, against a raw TCP copy of the same bytes.
 #include "bench/ManualTimes.h"
 #include "bench/management_app_local/BenchLocalApp.h"
+#include "bench/management_app_local/FrameWalk.h"
 #include "main/management_app_local/tests/E2eSupport.h"
 
 #include "comm/PacketFrame.h"
@@ -270,40 +271,26 @@ size_t logSyncBytes(const LogModel &log)
     return bytes;
 }
 
-// Walks the frames of a byte stream as they arrive without decoding their payloads, as a raw copy
-// reads its bytes: counts the log lines and sees the synchronisation's end marker.
+// The frames of log synchronisations as they arrive: counts the log lines and the
+// synchronisations' end markers.
 class LogSyncFrames
 {
 public:
-    // False once the stream is out of step (no magic where a frame starts).
     bool take(const char *data, size_t length)
     {
-        m_pending.append(data, int(length));
-        int at = 0;
-        while (m_pending.size() - at >= Comm::PacketFrame::HeaderBytes) {
-            const auto *header = reinterpret_cast<const uint8_t *>(m_pending.constData() + at);
-            if (!Comm::PacketFrame::hasMagic(header))
-                return false;
-            const int frameBytes = Comm::PacketFrame::HeaderBytes + Comm::PacketFrame::payloadLength(header);
-            if (m_pending.size() - at < frameBytes)
-                break;
-            const uint16_t type = Comm::PacketFrame::type(header);
+        return m_walk.take(data, length, [this](uint16_t type, const uint8_t *payload, int payloadBytes) {
             if (type == LogMessagePacket::PacketType)
                 ++lines;
-            else if (type == LogSyncPacket::PacketType && frameBytes > Comm::PacketFrame::HeaderBytes &&
-                     header[Comm::PacketFrame::HeaderBytes] == 2)
+            else if (type == LogSyncPacket::PacketType && payloadBytes > 0 && payload[0] == 2)
                 ++ends;
-            at += frameBytes;
-        }
-        m_pending.remove(0, at);
-        return true;
+        });
     }
 
     size_t lines = 0;
     size_t ends = 0;
 
 private:
-    QByteArray m_pending;
+    FrameWalk m_walk;
 };
 
 // Log synchronisations of the full log (1,000 lines of one text) over loopback, one after the

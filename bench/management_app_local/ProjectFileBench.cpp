@@ -2,6 +2,7 @@
 // 1024-byte chunks through the processor comms), in bytes per second, beside a raw TCP copy of
 // the same file over a loopback connection in the same run. Both readers take the bytes as they
 // come; the client walks the frames without decoding them.
+#include "bench/management_app_local/FrameWalk.h"
 #include "management_app_local/LocalManagementApp.h"
 
 #include "comm/PacketFrame.h"
@@ -75,38 +76,25 @@ QString benchFile()
     return path;
 }
 
-// Walks the frames of the byte stream as they arrive without decoding their payloads, as the raw
-// copy's reader takes bytes, and adds up the file data of the chunk frames: the figure is the
-// unit's side and the wire's, not the client's decoding of 16,384 packets.
+// The frames of a file transfer as they arrive: adds up the file data of the chunk frames (their
+// index and size fields, then the data). The figure is the unit's side and the wire's, not the
+// client's decoding of 16,384 packets.
 class ChunkFrames
 {
 public:
-    // False once the stream is out of step (no magic where a frame starts).
     bool take(const char *data, size_t length)
     {
-        m_pending.append(data, int(length));
-        int at = 0;
-        while (m_pending.size() - at >= Comm::PacketFrame::HeaderBytes) {
-            const auto *header = reinterpret_cast<const uint8_t *>(m_pending.constData() + at);
-            if (!Comm::PacketFrame::hasMagic(header))
-                return false;
-            const int payload = Comm::PacketFrame::payloadLength(header);
-            if (m_pending.size() - at < Comm::PacketFrame::HeaderBytes + payload)
-                break;
-            // The chunk's index and size fields, then its data.
-            if (Comm::PacketFrame::type(header) == FileChunkPacket::PacketType && payload >= ChunkFieldBytes)
-                dataBytes += payload - ChunkFieldBytes;
-            at += Comm::PacketFrame::HeaderBytes + payload;
-        }
-        m_pending.remove(0, at);
-        return true;
+        return m_walk.take(data, length, [this](uint16_t type, const uint8_t *, int payloadBytes) {
+            if (type == FileChunkPacket::PacketType && payloadBytes >= ChunkFieldBytes)
+                dataBytes += payloadBytes - ChunkFieldBytes;
+        });
     }
 
     qint64 dataBytes = 0;
 
 private:
     static constexpr int ChunkFieldBytes = FileChunkHeaderBytes - Comm::PacketFrame::HeaderBytes;
-    QByteArray m_pending;
+    FrameWalk m_walk;
 };
 
 void BM_ProjectFileToClient(benchmark::State &state)

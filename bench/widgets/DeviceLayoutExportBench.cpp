@@ -7,6 +7,7 @@
 // one 16 ms frame, so that the 100 ms watchdog tick never meets a blocked thread).
 
 #include "../EventLoopGaps.h"
+#include "GroupedWall.h"
 #include "SettingsStore.h"
 #include "widgets/devices/DeviceLayoutExport.h"
 #include "widgets/devices/ExportFixturesWidget.h"
@@ -14,12 +15,9 @@
 #include "panel_comms/topology/FixtureTopology.h"
 #include "panel_comms/topology/PanelTopology.h"
 #include "zentavo_objects/CanvasProperties.h"
-#include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
-#include "zentavo_objects/Group.h"
 #include "zentavo_objects/Layer.h"
-#include "zentavo_objects/Preset.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
@@ -31,15 +29,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
-#include <vector>
 
 namespace {
 
-constexpr quint32 Fixtures = 2200;
-constexpr quint32 Groups = 200;
-
-// 2,200 fixtures of one template on one layer, in 200 placed and rotated groups.
+// The grouped wall of the canvas benchmarks, every fixture on one layer with a node address.
 struct LayoutWall
 {
     object_test::ProjectTestDatabase database{{{LAYER_ARRAY_ID, 0x80000000u, QStringLiteral("layer"), 100},
@@ -59,27 +52,10 @@ struct LayoutWall
         auto layer = std::make_unique<Layer>();
         layer->name = QStringLiteral("Front");
         const quint32 layerId = database.add(LAYER_ARRAY_ID, std::move(layer));
-        auto preset = std::make_unique<EditPreset>();
-        preset->positionPreset = std::make_unique<PositionPreset>();
-        for (quint32 g = 0; g < Groups; ++g)
-            preset->positionPreset->addGroupPlacement(g, QPointF(g * 3, g * 2), QPointF(g * 64, 0), g % 7 * 5.0);
-        database.add(PRESET_ARRAY_ID, std::move(preset), editPresetRef.objectId);
-        std::vector<std::set<quint32>> members(Groups);
-        for (quint32 f = 0; f < Fixtures; ++f) {
-            auto fixture = std::make_unique<Fixture>(templateId);
-            fixture->position = QPointF(f % 40 * 64, f / 40 * 32);
-            fixture->rotation = f % 4 * 90.0;
-            fixture->groupId = f % Groups;
-            fixture->layerId = layerId;
-            fixture->nodeAddress = 0x001a2b0100000000ull + (quint64(f) << 16);
-            members[f % Groups].insert(database.add(FIXTURE_ARRAY_ID, std::move(fixture), f));
-        }
-        for (quint32 g = 0; g < Groups; ++g) {
-            auto group = std::make_unique<Group>();
-            group->name = QStringLiteral("Group %1").arg(g);
-            group->fixtures = members[g];
-            database.add(GROUP_ARRAY_ID, std::move(group), g);
-        }
+        grouped_wall::addGroupedFixtures(database, templateId, [layerId](quint32 f, Fixture &fixture) {
+            fixture.layerId = layerId;
+            fixture.nodeAddress = 0x001a2b0100000000ull + (quint64(f) << 16);
+        });
         topology.rebuild();
     }
     QString target() const { return folder.filePath(QStringLiteral("layout.csv")); }
