@@ -72,20 +72,21 @@ public:
           m_panel(MirelItems::FirstPanelId + qint64(fixtureId))
     {
         for (const qint32 id : ids) {
-            if (id >= m_firstSeam && id < m_firstSeam + MirelItems::MaxSeams)
-                m_seams.set(size_t(id - m_firstSeam));
-            else if (id >= m_firstModule && id < m_firstModule + MirelItems::MaxModules)
-                m_modules.set(size_t(id - m_firstModule));
+            if (const quint64 seam = quint64(id - m_firstSeam); seam < quint64(MirelItems::MaxSeams))
+                m_seams[seam] = true;
+            else if (const quint64 module = quint64(id - m_firstModule); module < quint64(MirelItems::MaxModules))
+                m_modules[module] = true;
             else if (id == m_panel)
                 m_panelListed = true;
         }
     }
+    // One subtraction and compare per range: Select All asks this for every seam of the wall.
     bool count(qint32 id) const
     {
-        if (id >= m_firstSeam && id < m_firstSeam + MirelItems::MaxSeams)
-            return m_seams.test(size_t(id - m_firstSeam));
-        if (id >= m_firstModule && id < m_firstModule + MirelItems::MaxModules)
-            return m_modules.test(size_t(id - m_firstModule));
+        if (const quint64 seam = quint64(id - m_firstSeam); seam < quint64(MirelItems::MaxSeams))
+            return m_seams[seam];
+        if (const quint64 module = quint64(id - m_firstModule); module < quint64(MirelItems::MaxModules))
+            return m_modules[module];
         return id == m_panel && m_panelListed;
     }
 
@@ -378,13 +379,20 @@ void MirelModeTool::setItemsSelected(const FixtureToMirelMap &itemIds, bool stat
     editItems(itemIds, [&](quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids) {
         const MirelListedIds listed(fixtureId, ids);
         bool changed = false;
-        // One pass over the seams writes the flags and gathers the orientations selected.
+        // One pass over the seams writes the flags and gathers the orientations selected (in
+        // locals: the compiler keeps them in registers over the 2,200 fixtures' seams).
+        bool vertical = false;
+        bool horizontal = false;
         for (MirelSeam &seam : items.seams) {
-            if (listed.count(seam.id) && writeMirelFlag(seam, &MirelSeam::selected, state))
+            if (seam.selected != state && listed.count(seam.id)) {
+                seam.selected = state;
                 changed = true;
-            if (seam.selected)
-                (seam.vertical ? verticalSelected : horizontalSelected) = true;
+            }
+            vertical |= seam.selected && seam.vertical;
+            horizontal |= seam.selected && !seam.vertical;
         }
+        verticalSelected |= vertical;
+        horizontalSelected |= horizontal;
         changed = writeListedMirelFlags(items.modules, listed, &MirelModule::selected, state) || changed;
         return writePanelMirelFlag(items, listed, &MirelModule::selected, state) || changed;
     });
