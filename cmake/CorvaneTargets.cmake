@@ -85,8 +85,7 @@ function(corvane_library name)
 endfunction()
 
 # corvane_tests(<name> SOURCES <files...> [DEPS <libs...>] [LABELS <labels...>] [GUI] [SERIAL <regex>]
-#               [COSTS <regex> <s> [<regex> <s>...]] [LOCKS <regex> <resource> [...]] [TIMEOUT <s>]
-#               [EXPECTED_FAILURES <regex>])
+#               [COSTS <regex> <s> [<regex> <s>...]] [LOCKS <regex> <resource> [...]] [TIMEOUT <s>])
 # GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication. The cases
 # whose names match the SERIAL regex run alone (they use what the machine has once, such as the
 # panel network's interfaces in its own network namespace). COSTS gives cases whose names match
@@ -94,15 +93,13 @@ endfunction()
 # folder) starts them first instead of ending with them; CTest orders such a case by this figure
 # in every run, and by its measured times only the cases without one. LOCKS names a resource that
 # the matching cases hold while they run (CTest's RESOURCE_LOCK): no two cases of one resource
-# overlap, across programs too. EXPECTED_FAILURES marks the matching cases as failing for a known
-# reason that their CMakeLists.txt says (CTest's WILL_FAIL): they still run, pass by failing, and
-# show as failed once they pass, when the mark goes. The label "tsan" marks concurrency tests that
-# also run in the ThreadSanitizer build.
+# overlap, across programs too. The label "tsan" marks concurrency tests that also run in the
+# ThreadSanitizer build.
 function(corvane_tests name)
     if(NOT CORVANE_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT;SERIAL;EXPECTED_FAILURES" "SOURCES;DEPS;LABELS;COSTS;LOCKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT;SERIAL" "SOURCES;DEPS;LABELS;COSTS;LOCKS" ${ARGN})
     if(CORVANE_TESTS_ONLY_LABEL AND NOT CORVANE_TESTS_ONLY_LABEL IN_LIST ARG_LABELS)
         return()
     endif()
@@ -116,6 +113,9 @@ function(corvane_tests name)
     endif()
     target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} Qt5::Gui GTest::gtest GTest::gmock Qt5::Test)
     target_compile_options(${name} PRIVATE ${CORVANE_TEST_COMPILE_OPTIONS})
+    # Each test program links the libraries statically, with their debug information: compressed,
+    # it takes half the space, and a build folder holds some 170 of them.
+    target_link_options(${name} PRIVATE -Wl,--compress-debug-sections=zlib)
     corvane_enable_moc_if_needed(${name} ${ARG_SOURCES})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -135,16 +135,11 @@ function(corvane_tests name)
         PROPERTIES ${properties})
     # The properties of single cases are set once CTest has the discovered names: the discovery's
     # include file, added to the folder's list just before this one, sets <name>_TESTS.
-    if(ARG_SERIAL OR ARG_COSTS OR ARG_LOCKS OR ARG_EXPECTED_FAILURES)
+    if(ARG_SERIAL OR ARG_COSTS OR ARG_LOCKS)
         set(script "foreach(test IN LISTS ${name}_TESTS)\n    set(locks \"\")\n")
         if(ARG_SERIAL)
             string(APPEND script "    if(test MATCHES [==[${ARG_SERIAL}]==])\n"
                                  "        set_tests_properties(\"\${test}\" PROPERTIES RUN_SERIAL TRUE)\n"
-                                 "    endif()\n")
-        endif()
-        if(ARG_EXPECTED_FAILURES)
-            string(APPEND script "    if(test MATCHES [==[${ARG_EXPECTED_FAILURES}]==])\n"
-                                 "        set_tests_properties(\"\${test}\" PROPERTIES WILL_FAIL TRUE)\n"
                                  "    endif()\n")
         endif()
         foreach(option COSTS LOCKS)
@@ -209,14 +204,17 @@ function(corvane_benchmark name)
 endfunction()
 
 # corvane_bench_row(FIGURE <text> PROGRAM <program> BENCHMARK <name> [ANCHOR <benchmark>]
-#                   [ANCHOR_PROGRAM <program>] [BUDGET "<value> ns|us|ms|s"] [MEASURE time|<counter>]):
+#                   [ANCHOR_PROGRAM <program>] [BUDGET "<value> ns|us|ms|s"] [MEASURE time|<counter>]
+#                   [ANCHOR_MEASURE <counter>]):
 # one row of the table `make bench` prints at the end (scripts/bench-report): a benchmark's figure
 # beside its anchor's in the same run, or beside a constant budget (BUDGET, instead of an anchor,
 # for figures bounded by a period or a time-out rather than compared with the same work done
 # another way). The anchor program defaults to the same program, the measure to real time per
-# iteration. Benchmark names are as Google Benchmark reports them ("BM_X/real_time").
+# iteration; the anchor's measure defaults to the figure's (ANCHOR_MEASURE names another counter,
+# for two figures that one benchmark measures side by side). Benchmark names are as Google
+# Benchmark reports them ("BM_X/real_time").
 function(corvane_bench_row)
-    cmake_parse_arguments(ARG "" "FIGURE;PROGRAM;BENCHMARK;ANCHOR;ANCHOR_PROGRAM;BUDGET;MEASURE" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "FIGURE;PROGRAM;BENCHMARK;ANCHOR;ANCHOR_PROGRAM;BUDGET;MEASURE;ANCHOR_MEASURE" "" ${ARGN})
     if(ARG_BUDGET)
         if(ARG_ANCHOR OR ARG_ANCHOR_PROGRAM)
             message(FATAL_ERROR "corvane_bench_row: \"${ARG_FIGURE}\" has both a budget and an anchor")
@@ -230,8 +228,11 @@ function(corvane_bench_row)
     if(NOT ARG_MEASURE)
         set(ARG_MEASURE time)
     endif()
+    if(NOT ARG_ANCHOR_MEASURE)
+        set(ARG_ANCHOR_MEASURE ${ARG_MEASURE})
+    endif()
     set_property(GLOBAL APPEND PROPERTY CORVANE_BENCH_ROWS
-        "${ARG_FIGURE}\t${ARG_PROGRAM}\t${ARG_BENCHMARK}\t${ARG_ANCHOR_PROGRAM}\t${ARG_ANCHOR}\t${ARG_MEASURE}")
+        "${ARG_FIGURE}\t${ARG_PROGRAM}\t${ARG_BENCHMARK}\t${ARG_ANCHOR_PROGRAM}\t${ARG_ANCHOR}\t${ARG_MEASURE}\t${ARG_ANCHOR_MEASURE}")
 endfunction()
 
 # corvane_qt_core_only(<target>): stops the configuration when anything the target links, directly

@@ -1,7 +1,5 @@
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
-
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/state/StateMachine.h"
@@ -11,13 +9,19 @@
 #include "management_app_local/ProgramEntry.h"
 #include "panel_comms/simulator/PanelSimulator.h"
 #include "panel_comms/simulator/PanelWall.h"
+#include "panel_comms/simulator/WallFixturePack.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "testing/Grabs.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
+#include "widgets/menu/MenuWidget.h"
+#include "widgets/pages/ZentavoToolPageWidget.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/settings/SettingsWidget.h"
+#include "widgets/settings/SettingsWidgetStack.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/StorageLocations.h"
 
 #include "archive/ConstArrayIterator.h"
 
@@ -38,8 +42,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSize>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -68,6 +74,7 @@ struct WindowProcess
 {
     std::unique_ptr<panel_test::PanelTestNetwork> network;
     std::vector<FixTemplateKey> keys;
+    WallPanelTypes types;
     WindowTestApp *app = nullptr;
     // Grabs kept so far, per case.
     std::map<std::string, int> grabs;
@@ -100,6 +107,26 @@ QString readWall(const QString &wallFile, PanelWall *wall, int *ports)
         }
     }
     *wall = std::move(*description);
+    return {};
+}
+
+// The wall's fixture pack, built from the wall and its panel types, as the unit's built-in pack
+// and on the USB stick; an error text, empty when both are written.
+QString installWallPack(const PanelWall &wall)
+{
+    QString error;
+    std::optional<WallPanelTypes> types =
+        loadWallPanelTypes(QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/panel-types.json"), &error);
+    if (!types) {
+        return error;
+    }
+    windowProcess().types = *types;
+    const std::optional<WallFixturePack> pack = wallFixturePack(wall, *types, &error);
+    if (!pack ||
+        !writeWallFixturePack(*pack, builtinFixturePacksDirectory() + QStringLiteral("/demo-wall.ldx"), &error) ||
+        !writeWallFixturePack(*pack, usbStickFolder() + QLatin1Char('/') + QLatin1String(StickPackFile), &error)) {
+        return error;
+    }
     return {};
 }
 
@@ -167,6 +194,17 @@ panel_test::PanelTestNetwork *wall()
 const std::vector<FixTemplateKey> &wallKeys()
 {
     return windowProcess().keys;
+}
+
+QString wallTypeName(const FixTemplateKey &key)
+{
+    const auto type = windowProcess().types.types.find(key);
+    return type == windowProcess().types.types.end() ? QString() : type->second.name;
+}
+
+QString usbStickFolder()
+{
+    return unit().mounts().devicePath(QStringLiteral("/dev/") + QLatin1String(UsbDrive));
 }
 
 QString outputFolder()
@@ -354,6 +392,11 @@ void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key)
         << "the painter did not take " << typeName.toStdString();
 }
 
+void chooseFromLibrary(const FixTemplateKey &key)
+{
+    chooseFromLibrary(wallTypeName(key), key);
+}
+
 void leaveTask()
 {
     auto *menu = child<QMenu>(QStringLiteral("projectMenu"));
@@ -385,6 +428,57 @@ void closeProject()
         return !app().currentProject() && window().basePage() == window().startPage() && window().pageStack().empty();
     })) << "the project did not close";
     keepWindowActive();
+}
+
+// Leaves the running settings screen with its Back button, as the operator does: an edit left
+// uncommitted by a failed step is dropped first, so that no question holds the screen.
+void leaveSettings(SettingsWidget &screen)
+{
+    if (auto *page = dynamic_cast<ZentavoToolPageWidget *>(screen.stack()->stack()->currentWidget())) {
+        if (page->hasUncommittedChanges()) {
+            ADD_FAILURE() << "the settings screen is left with uncommitted changes";
+            page->discardChanges();
+        }
+    }
+    // Back goes through the pages the menu has shown before it leaves the screen.
+    for (int back = 0; back < 4 && !screen.isLeaving(); ++back) {
+        QTest::mouseClick(screen.menu()->backButton(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(screen.isLeaving()) << "Back did not leave the settings screen";
+}
+
+// Opens the settings screen with the start page's Settings button (or, with a project open, from
+// the Tools menu) and runs the steps while it shows, then leaves it with Back. The screen runs an
+// event loop of its own until it is left, from inside the click on the button: the steps are posted
+// before the click and run in that loop.
+void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
+{
+    SettingsWidget *screen = window().settingsPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->isRunning());
+    const bool projectOpen = app().currentProject() != nullptr;
+    QToolButton *button = nullptr;
+    if (!projectOpen) {
+        ASSERT_EQ(window().basePage(), window().startPage()) << "the start page does not show";
+        ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(MainWindow::settingsAction)) != nullptr; }))
+            << "the start page shows no Settings button";
+    }
+    bool ran = false;
+    QTimer::singleShot(0, screen, [&] {
+        ran = true;
+        if (!pumpUntil([&] { return screen->isRunning() && screen->isVisible(); })) {
+            ADD_FAILURE() << "the settings screen did not open";
+            return;
+        }
+        steps(*screen);
+        leaveSettings(*screen);
+    });
+    if (projectOpen)
+        chooseFromMenu(child<QMenu>(QStringLiteral("toolsMenu")), MainWindow::settingsAction);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return ran && !screen->isRunning(); })) << "the settings screen still runs";
+    ASSERT_TRUE(pumpUntil([] { return window().pageStack().empty(); })) << "a screen is left over the start page";
 }
 
 QImage grabStep(const QString &step, QWidget *widget)
@@ -423,6 +517,7 @@ int main(int argc, char **argv)
     setenv("CORVANE_SIMULATED_ROOT", qPrintable(root), 1);
     setenv("XDG_CONFIG_HOME", qPrintable(root + QStringLiteral("/config")), 1);
     setenv("TMPDIR", qPrintable(folder.filePath(QStringLiteral("tmp"))), 1);
+    setenv("CORVANE_SIMULATED_USB_DRIVE", UsbDrive, 1);
     if (geteuid() == 0 && unshare(CLONE_NEWIPC) != 0) {
         std::perror("unshare(CLONE_NEWIPC)");
         return 1;
@@ -439,7 +534,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no panel wall: %s\n", qPrintable(error));
         return 1;
     }
-    // From here on as corvane-app starts on a simulated unit (ProgramMain.cpp).
+    // From here on as corvane-app starts on a simulated unit (ProgramMain.cpp), with a USB stick
+    // plugged in as scripts/run-unit plugs one.
     QString message;
     if (Simulation::installSimulatedUnitFromEnvironment(&message) != Simulation::Selection::Installed) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -455,10 +551,11 @@ int main(int argc, char **argv)
         phy.write(QByteArray(64, '\x5A'));
     }
     phy.close();
-    // The unit's built-in fixture pack with a template for each card type of the wall, where the
-    // unit's package installs its built-in packs.
-    if (!windowProcess().keys.empty() && !e2e_panels::writeBuiltInPack(unit().root(), 0, windowProcess().keys)) {
-        std::fprintf(stderr, "the wall's fixture pack was not written\n");
+    // The wall's own pack is the unit's built-in pack and waits on the USB stick too, as
+    // scripts/run-unit installs it.
+    error = installWallPack(description);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "the wall's fixture pack was not installed: %s\n", qPrintable(error));
         return 1;
     }
     const LocalProcessorCommsSettings comms = prepareSimulatedUnitProgram();

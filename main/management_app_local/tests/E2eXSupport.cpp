@@ -2,8 +2,6 @@
 
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
-#include "panel_comms/simulator/PanelWall.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +23,7 @@ namespace e2e_x {
 namespace {
 
 constexpr int ServerStartTimeoutMs = 60000;
+constexpr int PointerTimeoutMs = 10000;
 constexpr int MapPollMs = 20;
 // Display numbers are tried from a start of the process's own in this range.
 constexpr int FirstDisplay = 100;
@@ -32,8 +31,6 @@ constexpr int Displays = 800;
 constexpr int DisplayTries = 40;
 // Steps of a drag, in screen pixels.
 constexpr int DragStepPixels = 8;
-// The demo wall's card maker, the one the built-in pack describes (the wall's hubs are of another).
-constexpr quint16 WallCardMaker = 0x0CA1;
 
 const QString WallFile = QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json");
 
@@ -54,23 +51,6 @@ QString caseName()
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     return test ? QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') + QLatin1String(test->name())
                 : QStringLiteral("x");
-}
-
-// The wall's card types that the built-in pack describes.
-std::vector<FixTemplateKey> wallCardKeys()
-{
-    std::vector<FixTemplateKey> keys;
-    QString error;
-    const std::optional<PanelWall> wall = loadPanelWall(WallFile, &error);
-    if (!wall)
-        return keys;
-    for (const SimulatedCard &card : wall->cards) {
-        for (const SimulatedNode &node : card.nodes) {
-            if (node.key.manufacturerId == WallCardMaker && std::find(keys.begin(), keys.end(), node.key) == keys.end())
-                keys.push_back(node.key);
-        }
-    }
-    return keys;
 }
 
 int uniqueNumber()
@@ -163,19 +143,31 @@ QString XServer::keepScreen(const QString &step) const
 
 bool XServer::click(const QPoint &screen, int count) const
 {
-    return run(QStringLiteral("xdotool"),
-               {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screen.x()),
-                QString::number(screen.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
-                QString::number(count), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")})
-        .has_value();
+    return move(screen) &&
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"),
+             QStringLiteral("80"), QStringLiteral("1")})
+            .has_value();
 }
 
 bool XServer::move(const QPoint &screen) const
 {
-    return run(QStringLiteral("xdotool"),
-               {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screen.x()),
-                QString::number(screen.y())})
-        .has_value();
+    // Not xdotool's own --sync: over the program's full-screen window it waited out its time-out
+    // at each move. The pointer's place is asked instead until it is there.
+    if (!run(QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())}))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const QString at = QStringLiteral("X=%1\nY=%2\n").arg(screen.x()).arg(screen.y());
+    while (timer.elapsed() < PointerTimeoutMs) {
+        const std::optional<QString> location =
+            run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+        if (location && location->startsWith(at))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 bool XServer::button(bool down) const
@@ -192,10 +184,10 @@ bool XServer::moveInSteps(const QPoint &from, const QPoint &to) const
     const int steps = std::max(4, int(std::hypot(distance.x(), distance.y()) / DragStepPixels));
     for (int step = 1; step <= steps; ++step) {
         const QPoint point = from + distance * (double(step) / steps);
-        arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(point.x())
-                  << QString::number(point.y());
+        arguments << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y())
+                  << QStringLiteral("sleep") << QStringLiteral("0.01");
     }
-    return run(QStringLiteral("xdotool"), arguments).has_value();
+    return run(QStringLiteral("xdotool"), arguments).has_value() && move(to);
 }
 
 bool XServer::type(const QString &text) const
@@ -289,11 +281,6 @@ RunUnit::RunUnit(const XServer &x, const Options &options) : m_x(x)
     QDir().mkpath(m_folder.filePath(QStringLiteral("tmp")));
     if (options.autoLoadSeconds != 0)
         e2e::seedAutoLoadCountdown(root(), options.autoLoadSeconds);
-    if (options.wallPack) {
-        const std::vector<FixTemplateKey> keys = wallCardKeys();
-        if (keys.empty() || !e2e_panels::writeBuiltInPack(root(), 0, keys))
-            return;
-    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // As at a terminal with a display: the window on the X server (the test runner's offscreen
     // platform is not the program's).

@@ -127,9 +127,6 @@ public:
     {
         // CORVANE_PROJECT_AT_START: empty leaves the unit on its start page.
         QString projectAtStart;
-        // The unit's built-in fixture pack with a template for each card type of the wall, where the
-        // unit's package installs its built-in packs.
-        bool wallPack = true;
         // Seconds of the auto-load countdown of a restarted unit (0 keeps the unit's 10 s).
         quint32 autoLoadSeconds = 1;
     };

@@ -1,6 +1,7 @@
 // The unit's programs as `make run` starts them, on an X server, driven by an operator's mouse and
 // keys (xdotool): the window maps full screen; a project is made on the start page and an array of
-// the wall's cards drawn on its canvas; a preset recorded and recalled; the project saved, the unit
+// the wall's cards drawn on its canvas; a fixture pack imported from the simulated USB stick; a
+// preset recorded and recalled; the project saved, the unit
 // shut down and rebooted from the switch-off page, the project opened again; and a SIGSEGV of the
 // program then reported in the unit's crash_dumps, with the program's name and version and the
 // project's snapshot, nothing of it outside the unit's folder. A picture of the screen at each step
@@ -27,8 +28,8 @@ using e2e_x::RunUnit;
 using e2e_x::WidgetMap;
 using e2e_x::XServer;
 
-// The wall's first card type, as the built-in pack names it.
-const QString WallType = QStringLiteral("Panel 0ca10102");
+// A card type of the wall, as the wall's fixture pack (built in by run-unit) names it.
+const QString WallType = QStringLiteral("Demo 500 Indoor r2");
 
 std::string rectText(const QRect &rect)
 {
@@ -201,6 +202,44 @@ TEST_F(E2eX, AnArrayIsDrawnOnTheCanvasOfANewProject)
     // The unit found the demo wall's cards meanwhile (208 cards with 221 sub-devices).
     EXPECT_TRUE(unit->waitForPanels([](const PanelCounts &counts) { return counts.found >= 208; }))
         << e2e_x::describeFailure(QStringLiteral("the wall's cards"), *unit);
+}
+
+// On the settings screen's Fixture Library page, the pack manager: the wall's built-in pack
+// removed, then imported again from the simulated USB stick through the file browser (the stick
+// entered by a double click, the pack file chosen, OK): the pack is listed again with the wall's
+// card types.
+TEST_F(E2eX, AFixturePackIsImportedFromTheSimulatedStick)
+{
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    click(QStringLiteral("action"), QStringLiteral("settingsAction"));
+    click(QStringLiteral("button"), QStringLiteral("Fixture Library"));
+    click(QStringLiteral("action"), QStringLiteral("manageFixturePacksAction"));
+    const QString pack = QStringLiteral("Demo Wall Panels");
+    click(QStringLiteral("item"), QStringLiteral("addedPacksView"), pack);
+    click(QStringLiteral("action"), QStringLiteral("removePackAction"));
+    click(QStringLiteral("button"), QStringLiteral("OK"));
+    shows(QStringLiteral("the pack manager without the built-in pack"), [&](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("widget"), QStringLiteral("addedPacksView")) &&
+            !hasEntry(map, QStringLiteral("item"), QStringLiteral("addedPacksView"), pack);
+    });
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("removed"));
+
+    click(QStringLiteral("action"), QStringLiteral("addPackAction"));
+    click(QStringLiteral("item"), QStringLiteral("fileTable"), QStringLiteral("USB"), 2);
+    click(QStringLiteral("item"), QStringLiteral("fileTable"), QStringLiteral("demo-wall-panels.ldx"));
+    x.keepScreen(QStringLiteral("stick"));
+    click(QStringLiteral("button"), QStringLiteral("OK"));
+    shows(QStringLiteral("the imported pack with the wall's types"), [&](const WidgetMap &map) {
+        return map.state(QStringLiteral("modal")).isEmpty() &&
+            hasEntry(map, QStringLiteral("item"), QStringLiteral("addedPacksView"), pack);
+    });
+    click(QStringLiteral("item"), QStringLiteral("addedPacksView"), pack);
+    shows(QStringLiteral("the pack's types"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("item"), QStringLiteral("singlePackView"), WallType);
+    });
+    x.keepScreen(QStringLiteral("imported"));
 }
 
 // A preset recorded on the first tile of the Presets pane with one look, the look changed, and the
