@@ -11,6 +11,7 @@
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -27,6 +28,9 @@ using e2e_x::MapEntry;
 using e2e_x::RunUnit;
 using e2e_x::WidgetMap;
 using e2e_x::XServer;
+
+// How long a menu may take to open before its title is clicked again.
+constexpr int MenuOpenTimeoutMs = 10000;
 
 // A card type of the wall, as the wall's fixture pack (built in by run-unit) names it.
 const QString WallType = QStringLiteral("Demo 500 Indoor r2");
@@ -73,17 +77,25 @@ protected:
         EXPECT_TRUE(unit->clickEntry(kind, name, text, count))
             << e2e_x::describeFailure(kind + QLatin1Char(' ') + name + QLatin1Char(' ') + text, *unit);
     }
-    // From the menu bar: the menu's title clicked, then the action in the menu that opened.
+    // From the menu bar: the menu's title clicked, then the action in the menu that opened. A
+    // page that comes meanwhile (the project opened at the start still settling) closes an open
+    // menu: then the title is clicked again, within the step's time.
     void chooseFromMenu(const QString &menu, const QString &action)
     {
-        click(QStringLiteral("action"), menu);
-        const WidgetMap map = shows(menu + QStringLiteral(" open"), [&](const WidgetMap &shown) {
-            const std::optional<MapEntry> entry = shown.find(QStringLiteral("action"), action);
-            return entry && entry->className == menu && entry->enabled;
-        });
-        if (const std::optional<MapEntry> entry = map.find(QStringLiteral("action"), action)) {
-            EXPECT_TRUE(unit->pointerClick(entry->centre()));
+        QElapsedTimer timer;
+        timer.start();
+        std::optional<WidgetMap> open;
+        while (!open && timer.elapsed() < e2e_x::StepTimeoutMs) {
+            click(QStringLiteral("action"), menu);
+            open = unit->waitForMap(
+                [&](const WidgetMap &shown) {
+                    const std::optional<MapEntry> entry = shown.find(QStringLiteral("action"), action);
+                    return entry && entry->className == menu && entry->enabled;
+                },
+                MenuOpenTimeoutMs);
         }
+        ASSERT_TRUE(open.has_value()) << e2e_x::describeFailure(menu + QStringLiteral(" open with ") + action, *unit);
+        EXPECT_TRUE(unit->pointerClick(open->find(QStringLiteral("action"), action)->centre()));
     }
     // The text typed into the line edit (or spin box) of that name: a click into it, all of it
     // chosen, the text and Return.
