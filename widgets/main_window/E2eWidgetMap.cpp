@@ -1,6 +1,7 @@
 #include "widgets/main_window/E2eWidgetMap.h"
 
 #include "vortan_core/Log.h"
+#include "widgets/main_window/MainWindow.h"
 #include "widgets/presets/PresetDirectoryWidget.h"
 
 #include <QAbstractButton>
@@ -191,6 +192,8 @@ QString describe(const States &states)
     lines.state(QStringLiteral("modal"), modal ? nameOf(modal) : QString());
     QWidget *active = QApplication::activeWindow();
     lines.state(QStringLiteral("active"), active ? nameOf(active) : QString());
+    if (const MainWindow *main = MainWindow::instance())
+        lines.state(QStringLiteral("pages"), QString::number(main->pageStack().size()));
     if (states) {
         for (const auto &[name, text] : states())
             lines.state(name, text);

@@ -23,7 +23,9 @@
 // - scene: a visible graphics view with an object name: x, y the screen point of the scene's
 //   origin, width and height the screen distance of 1000 scene units (so the scale is /1000);
 // - state: name "modal" (text: the object name, else the class, of the active modal widget; empty
-//   without one), "active" (the active window's name), then those that the program adds (the
+//   without one), "active" (the active window's name), "pages" (how many pages the main window
+//   shows over its base page: the settings, progress, prompt pages; 0 when it shows only its base
+//   page, the start page or the work area), then those that the program adds (the
 //   unit's program: "project", the open project's path, and "fixtures", its number of fixtures).
 //
 // Main thread.

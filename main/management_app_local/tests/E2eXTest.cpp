@@ -124,13 +124,15 @@ protected:
               [&](const WidgetMap &map) {
                   return map.state(QStringLiteral("project"))
                              .endsWith(QLatin1Char('/') + name + QStringLiteral(".zvb")) &&
-                      hasEntry(map, QStringLiteral("widget"), QStringLiteral("CanvasView"));
+                      hasEntry(map, QStringLiteral("widget"), QStringLiteral("CanvasView")) &&
+                      map.state(QStringLiteral("pages")) == QStringLiteral("0");
               });
     }
-    // Two fixtures of the wall's first type placed from the library panel by clicks on the canvas.
+    // The task of adding fixtures from the library, with the wall's type chosen in its panel.
     WidgetMap chooseWallType()
     {
-        chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("Add Fixtures From Library"));
+        // Its button in the canvas tool bar, as the operator starts the task.
+        click(QStringLiteral("action"), QStringLiteral("Add Fixtures From Library"));
         const WidgetMap library =
             shows(QStringLiteral("the wall's type in the library panel"),
                   [](const WidgetMap &map) { return map.findText(QStringLiteral("item"), WallType).has_value(); });
