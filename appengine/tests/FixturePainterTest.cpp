@@ -231,6 +231,12 @@ struct WheelCase
     double to;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const WheelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class WheelRotation : public FixturePainterTest, public ::testing::WithParamInterface<WheelCase>
 { };
 
@@ -607,6 +613,12 @@ struct LayoutCase
     // Expected (centre x, centre y, rotation) per item; the template is 10 x 20, the origin (0, 0).
     std::vector<std::array<double, 3>> items;
 };
+
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AssociationLayout : public ::testing::TestWithParam<LayoutCase>
 { };
