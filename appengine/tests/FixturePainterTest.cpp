@@ -440,6 +440,35 @@ TEST_F(FixturePainterTest, EndingAnAddingPeriodForgetsThePortUsage)
     EXPECT_EQ(cancel.count(), 1);
 }
 
+// The template chosen in the library panel stays chosen in the next project, and the array
+// panel's model, which a new project resets, gets it back: an array of that type drawn there has
+// the template's cells, not cells of no size.
+TEST_F(FixturePainterTest, ANewProjectGivesTheChosenTemplateBackToTheArrayModel)
+{
+    ArrayToolPropertyModel arrayModel{ArrayShapeStates{}};
+    auto *scripted = new ScriptedProject;
+    scripted->templates[PanelKey] = makeTemplate(0, QSizeF(40, 20), 800);
+    FixturePainter withModel(&arrayModel, std::unique_ptr<FixturePainterProject>(scripted));
+    const auto modelTemplate = [&] {
+        return arrayModel.value(ArrayToolPropertyModel::TemplateKey)
+            .value<FixTemplateKey>()
+            .toHexString()
+            .toStdString();
+    };
+    const std::string chosen = PanelKey.toHexString().toStdString();
+    withModel.setLibrarySelection(PanelKey);
+    ASSERT_EQ(modelTemplate(), chosen);
+    withModel.resetForProject();
+    EXPECT_EQ(modelTemplate(), chosen);
+    // The library panel tells its choice again in the new project.
+    withModel.setLibrarySelection(PanelKey);
+    EXPECT_EQ(modelTemplate(), chosen);
+    // A project without the template chosen keeps none in the model.
+    withModel.setLibrarySelection(MissingKey);
+    withModel.resetForProject();
+    EXPECT_EQ(modelTemplate(), FixTemplateKey().toHexString().toStdString());
+}
+
 TEST_F(FixturePainterTest, ListedPropertyPanelsEndAddingFromTheLibrary)
 {
     startAdding();
