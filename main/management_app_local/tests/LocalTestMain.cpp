@@ -5,6 +5,7 @@
 
 #include "hardware/UnitSeams.h"
 #include "hardware/tests/ColdStartedUnit.h"
+#include "testing/HeldInput.h"
 #ifdef CORVANE_LOCAL_TESTS_WITH_WIDGETS
 #include "main/WidgetUserInterface.h"
 #endif
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    testing_support::releaseHeldInputAfterEachCase();
     // Death tests fork the process; the threads of the unit make the re-executing style safer.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir root;
