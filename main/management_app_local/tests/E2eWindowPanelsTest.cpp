@@ -217,7 +217,9 @@ protected:
             StateMachine::finishAddOnlineFixturesAction->trigger();
             pumpUntil([] { return !child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"))->isVisible(); });
         }
+        // The work area keeps its tab for the next project, the next case's: back on the canvas.
         if (app().currentProject()) {
+            showTab(QStringLiteral("Canvas"));
             closeProject();
         }
     }
