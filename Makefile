@@ -45,7 +45,8 @@ build: configure
 # "Interrupt", and neither status is an error.
 run:
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target corvane-app corvane-crash-monitor corvane_crash_reporter corvane-panel-sim
+	cmake --build $(BUILD) -j $(JOBS) --target corvane-app corvane-crash-monitor corvane_crash_reporter corvane-panel-sim \
+	    corvane-wall-pack
 	@trap : INT; status=0; scripts/run-unit --build $(BUILD) --product $(PRODUCT) || status=$$?; \
 	    case $$status in 0|130|143) ;; *) exit $$status ;; esac
 

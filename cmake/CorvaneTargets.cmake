@@ -122,6 +122,9 @@ function(corvane_tests name)
     endif()
     target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} Qt5::Gui GTest::gtest GTest::gmock Qt5::Test)
     target_compile_options(${name} PRIVATE ${CORVANE_TEST_COMPILE_OPTIONS})
+    # Each test program links the libraries statically, with their debug information: compressed,
+    # it takes half the space, and a build folder holds some 170 of them.
+    target_link_options(${name} PRIVATE -Wl,--compress-debug-sections=zlib)
     corvane_enable_moc_if_needed(${name} ${ARG_SOURCES})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -255,14 +258,17 @@ function(corvane_benchmark name)
 endfunction()
 
 # corvane_bench_row(FIGURE <text> PROGRAM <program> BENCHMARK <name> [ANCHOR <benchmark>]
-#                   [ANCHOR_PROGRAM <program>] [BUDGET "<value> ns|us|ms|s"] [MEASURE time|<counter>]):
+#                   [ANCHOR_PROGRAM <program>] [BUDGET "<value> ns|us|ms|s"] [MEASURE time|<counter>]
+#                   [ANCHOR_MEASURE <counter>]):
 # one row of the table `make bench` prints at the end (scripts/bench-report): a benchmark's figure
 # beside its anchor's in the same run, or beside a constant budget (BUDGET, instead of an anchor,
 # for figures bounded by a period or a time-out rather than compared with the same work done
 # another way). The anchor program defaults to the same program, the measure to real time per
-# iteration. Benchmark names are as Google Benchmark reports them ("BM_X/real_time").
+# iteration; the anchor's measure defaults to the figure's (ANCHOR_MEASURE names another counter,
+# for two figures that one benchmark measures side by side). Benchmark names are as Google
+# Benchmark reports them ("BM_X/real_time").
 function(corvane_bench_row)
-    cmake_parse_arguments(ARG "" "FIGURE;PROGRAM;BENCHMARK;ANCHOR;ANCHOR_PROGRAM;BUDGET;MEASURE" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "FIGURE;PROGRAM;BENCHMARK;ANCHOR;ANCHOR_PROGRAM;BUDGET;MEASURE;ANCHOR_MEASURE" "" ${ARGN})
     if(ARG_BUDGET)
         if(ARG_ANCHOR OR ARG_ANCHOR_PROGRAM)
             message(FATAL_ERROR "corvane_bench_row: \"${ARG_FIGURE}\" has both a budget and an anchor")
@@ -276,8 +282,11 @@ function(corvane_bench_row)
     if(NOT ARG_MEASURE)
         set(ARG_MEASURE time)
     endif()
+    if(NOT ARG_ANCHOR_MEASURE)
+        set(ARG_ANCHOR_MEASURE ${ARG_MEASURE})
+    endif()
     set_property(GLOBAL APPEND PROPERTY CORVANE_BENCH_ROWS
-        "${ARG_FIGURE}\t${ARG_PROGRAM}\t${ARG_BENCHMARK}\t${ARG_ANCHOR_PROGRAM}\t${ARG_ANCHOR}\t${ARG_MEASURE}")
+        "${ARG_FIGURE}\t${ARG_PROGRAM}\t${ARG_BENCHMARK}\t${ARG_ANCHOR_PROGRAM}\t${ARG_ANCHOR}\t${ARG_MEASURE}\t${ARG_ANCHOR_MEASURE}")
 endfunction()
 
 # corvane_qt_core_only(<target>): stops the configuration when anything the target links, directly

@@ -8,6 +8,7 @@
 #include "os/files/FileSystem.h"
 #include "os/threads/ClockTimer.h"
 #include "processor_status/SharedClientInfo.h"
+#include "vortan_widgets/FullScreen.h"
 #include "widgets/pages/ShutdownWidget.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ CrashReporterSession::CrashReporterSession(CrashReport &report, ReporterHardware
     m_shutdownPage = new ShutdownWidget(nullptr, [this] { return m_hardware.reboot(); });
     m_mainWindow->addWidget(m_shutdownPage);
     m_mainWindow->setMouseTracking(true);
-    m_mainWindow->setWindowState(Qt::WindowFullScreen);
+    setFullScreen(*m_mainWindow);
     m_countdownTimer->setInterval(CountdownStepMs);
     m_countdownTimer->setTimerType(Qt::CoarseTimer);
     connect(m_countdownTimer, &ClockTimer::timeout, this, &CrashReporterSession::countdownStep);

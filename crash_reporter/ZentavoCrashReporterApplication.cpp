@@ -3,11 +3,11 @@
 #include "crash_reporter/CrashReport.h"
 #include "crash_reporter/CrashReporterSession.h"
 #include "crash_reporter/ReporterServices.h"
-#include "hardware/UnitSeams.h"
-#include "os/mounts/DiskNotification.h"
 #include "os/threads/WaitClock.h"
 #include "processor_status/SharedClientInfo.h"
 #include "vortan_core/Log.h"
+#include "vortan_widgets/FullScreen.h"
+#include "widgets/file_browser/RemovableMedia.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include <QEvent>
@@ -35,7 +35,7 @@ ZentavoCrashReporterApplication::ZentavoCrashReporterApplication(int &argc, char
 ZentavoCrashReporterApplication::~ZentavoCrashReporterApplication()
 {
     if (m_diskWatcherStarted)
-        DiskNotification::stop();
+        stopRemovableMedia();
     m_session.reset();
     m_report.reset();
 }
@@ -60,13 +60,9 @@ void ZentavoCrashReporterApplication::start()
     setStyle(ZentavoStyle::instance());
     setPalette(ZentavoStyle::instance()->standardPalette());
 
-    const Hardware::StorageRoots &roots = Hardware::storageRoots();
-    DiskNotification::Roots diskRoots;
-    diskRoots.devices = roots.path("/dev");
-    diskRoots.sysBlock = roots.path("/sys/block");
-    DiskNotification::start(true, diskRoots);
+    startRemovableMedia();
     m_diskWatcherStarted = true;
-    m_session->mainWindow()->setWindowState(Qt::WindowFullScreen);
+    setFullScreen(*m_session->mainWindow());
     postEvent(this, new QEvent(launchEventType()));
 }
 

@@ -52,6 +52,7 @@ const std::vector<Target> &allTargets()
                            panelDeviceTargets,
                            httpTargets,
                            fileBrowserTargets,
+                           wallPackTargets,
                            dmxTransportTargets,
                            cameraTargets,
                            globalColourTargets,

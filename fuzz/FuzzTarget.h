@@ -67,6 +67,7 @@ std::vector<Target> telnetTargets();
 std::vector<Target> dmxTransportTargets();
 std::vector<Target> cameraTargets();
 std::vector<Target> fileBrowserTargets();
+std::vector<Target> wallPackTargets();
 std::vector<Target> stackingTargets();
 
 // A failure of a target's own check: prints the reason and aborts, so libFuzzer keeps the input.

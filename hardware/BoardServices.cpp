@@ -64,7 +64,9 @@ void unmountSystemPartition()
 {
     std::fflush(nullptr);
     ::sync();
-    if (systemMounts().unmount("/data") != 0) {
+    // EINVAL: nothing is mounted there any more (a reboot from the switch-off page, after the
+    // shutdown unmounted it), which is what the unmount is for.
+    if (systemMounts().unmount("/data") != 0 && errno != EINVAL) {
         const int error = errno;
         debugPrintf("Failed to unmount system partition: %d (%s)\n", error, std::strerror(error));
     }

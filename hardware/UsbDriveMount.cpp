@@ -33,13 +33,16 @@ unsigned long usbStorageMountFlags()
     return MS_NOATIME | MS_NOSUID | MS_NODEV | MS_NOEXEC;
 }
 
-bool mountUsbStorage(const QString &devicePath, const MountSystem &system)
+bool mountUsbStorage(const QString &devicePath, const MountSystem &system, int *error)
 {
     const QByteArray source = devicePath.toLocal8Bit();
     const bool mounted =
         system.mount(source.constData(), system.mountPoint, "vfat", usbStorageMountFlags(), nullptr) == 0 ||
         errno == EBUSY;
+    const int refusal = mounted ? 0 : errno;
     debugPrintf("Mounting %s %s\n", source.constData(), mounted ? "succeeded" : "failed");
+    if (error)
+        *error = refusal;
     return mounted;
 }
 
@@ -50,9 +53,9 @@ bool unmountUsbStorage(const MountSystem &system)
     return unmounted;
 }
 
-bool mountUsbStorage(const QString &devicePath)
+bool mountUsbStorage(const QString &devicePath, int *error)
 {
-    return mountUsbStorage(devicePath, MountSystem::unit());
+    return mountUsbStorage(devicePath, MountSystem::unit(), error);
 }
 
 bool unmountUsbStorage()
@@ -62,9 +65,9 @@ bool unmountUsbStorage()
 
 UsbDriveMount::UsbDriveMount(MountSystem system) : m_system(system) { }
 
-bool UsbDriveMount::mount(const QString &devicePath)
+bool UsbDriveMount::mount(const QString &devicePath, int *error)
 {
-    return mountUsbStorage(devicePath, m_system);
+    return mountUsbStorage(devicePath, m_system, error);
 }
 
 bool UsbDriveMount::unmount()

@@ -24,9 +24,10 @@ struct MountSystem
 // The flags of a stick's mount.
 unsigned long usbStorageMountFlags();
 
-bool mountUsbStorage(const QString &devicePath);
+// On a failed mount *error (when given) receives the system's error number.
+bool mountUsbStorage(const QString &devicePath, int *error = nullptr);
 bool unmountUsbStorage();
-bool mountUsbStorage(const QString &devicePath, const MountSystem &system);
+bool mountUsbStorage(const QString &devicePath, const MountSystem &system, int *error = nullptr);
 bool unmountUsbStorage(const MountSystem &system);
 
 // The two calls as the operations of a mount guard table.
@@ -34,7 +35,7 @@ class UsbDriveMount : public MountOperations
 {
 public:
     explicit UsbDriveMount(MountSystem system = MountSystem::unit());
-    bool mount(const QString &devicePath) override;
+    bool mount(const QString &devicePath, int *error) override;
     bool unmount() override;
 
 private:

@@ -291,11 +291,20 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
                 discardIt = false;
             else if (discard)
                 discardIt = true;
-            else
+            else {
                 discardIt = askQuestion(tr("Recover Project"),
                                         tr("It looks like Corvane did not shut down properly. Would you like to "
                                            "recover the previous project?"),
                                         RecoverQuestionTimeoutMs) != 1;
+                // The question closes by itself on a unit nobody watches: the log says what it chose.
+                logQString(LogPriorities::Notice,
+                           discardIt ? QStringLiteral("Recover Project: the changes of the previous session of %1 "
+                                                      "are discarded, it opens as last saved")
+                                           .arg(path)
+                                     : QStringLiteral("Recover Project: the changes of the previous session of %1 "
+                                                      "are recovered")
+                                           .arg(path));
+            }
             recoveredLeftover = !discardIt;
             return discardIt;
         };

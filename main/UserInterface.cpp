@@ -59,6 +59,16 @@ void HeadlessUserInterface::logAnswer(const QString &title, const QString &answe
     logQString(LogPriorities::Info, QStringLiteral("Interface: answer to %1: %2").arg(title, answer));
 }
 
+void HeadlessUserInterface::logBoxAnswer(const MessageBoxRequest &request, int index, int closedByItselfAfterMs)
+{
+    const bool noButton = index < 0 || size_t(index) >= request.buttons.size();
+    if (noButton && closedByItselfAfterMs > 0)
+        logAnswer(request.title,
+                  QStringLiteral("no button, the box closed by itself after %1 ms").arg(closedByItselfAfterMs));
+    else
+        logAnswer(request.title, boxButtonName(request, index));
+}
+
 void HeadlessUserInterface::createMainWindow()
 {
     VORTAN_FATAL_CHECK(!m_mainWindow);
@@ -185,7 +195,7 @@ int HeadlessUserInterface::showMessageBox(const MessageBoxRequest &request)
         index = m_boxButtons.front();
         m_boxButtons.pop_front();
     }
-    logAnswer(request.title, boxButtonName(request, index));
+    logBoxAnswer(request, index);
     return index;
 }
 
@@ -263,15 +273,15 @@ int HeadlessUserInterface::showTimedMessageBox(const MessageBoxRequest &request,
     if (!m_boxButtons.empty()) {
         const int index = m_boxButtons.front();
         m_boxButtons.pop_front();
-        logAnswer(request.title, boxButtonName(request, index));
+        logBoxAnswer(request, index);
         return index;
     }
     if (closeAfterMs > 0) {
-        logAnswer(request.title, QStringLiteral("no button, the box closed by itself after %1 ms").arg(closeAfterMs));
+        logBoxAnswer(request, -1, closeAfterMs);
         return -1;
     }
     const int index = request.buttons.empty() ? -1 : 0;
-    logAnswer(request.title, boxButtonName(request, index));
+    logBoxAnswer(request, index);
     return index;
 }
 

@@ -245,9 +245,14 @@ public:
     quint32 hardwareErrorCode() const { return m_hardwareErrorCode; }
     bool progressPageShown() const { return m_progressShown; }
 
+protected:
+    // Logs "Interface: answer to <title>: <button>" for the button of that index of the request,
+    // or, for no button, that the box closed by itself when closedByItselfAfterMs is above 0.
+    static void logBoxAnswer(const MessageBoxRequest &request, int index, int closedByItselfAfterMs = 0);
+
 private:
     void record(const QString &event);
-    void logAnswer(const QString &title, const QString &answer);
+    static void logAnswer(const QString &title, const QString &answer);
 
     std::vector<QString> m_events;
     std::vector<Box> m_boxes;

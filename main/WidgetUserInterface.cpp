@@ -7,6 +7,7 @@
 #include "models/LogModel.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_core/ProgressReporter.h"
+#include "vortan_widgets/FullScreen.h"
 #include "widgets/calvio/AvailableProfiles.h"
 #include "widgets/calvio/ProfiledTypes.h"
 #include "widgets/calvio/UploadDialog.h"
@@ -36,7 +37,7 @@ namespace {
 void showFullScreen(QWidget &page)
 {
     page.setWindowFlags(page.windowFlags() | Qt::FramelessWindowHint);
-    page.setWindowState(Qt::WindowFullScreen);
+    setFullScreen(page);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         page.setFixedSize(screen->size());
     page.show();
@@ -52,9 +53,14 @@ QPixmap promptPicture(const QString &picture)
     return picture.isEmpty() ? QPixmap() : QPixmap(hiDpiFilePath(picture));
 }
 
-// The box of the request on the parent, closing by itself after closeAfterMs when above 0: the
-// index of the clicked button, -1 when it closed without one.
-int execRequest(QWidget *parent, const UserInterface::MessageBoxRequest &request, int closeAfterMs)
+struct RequestAnswer
+{
+    int index = -1; // the clicked button's, -1 when it closed without one
+    bool closedByItself = false;
+};
+
+// The box of the request on the parent, closing by itself after closeAfterMs when above 0.
+RequestAnswer execRequest(QWidget *parent, const UserInterface::MessageBoxRequest &request, int closeAfterMs)
 {
     ZentavoMessageBox box(parent);
     box.setWindowTitle(request.title);
@@ -74,8 +80,13 @@ int execRequest(QWidget *parent, const UserInterface::MessageBoxRequest &request
     if (closeAfterMs > 0)
         box.setAutoCloseTimeout(closeAfterMs);
     box.exec();
+    RequestAnswer answer;
     const auto clicked = std::find(buttons.begin(), buttons.end(), box.clickedButton());
-    return clicked == buttons.end() ? -1 : int(clicked - buttons.begin());
+    if (clicked != buttons.end())
+        answer.index = int(clicked - buttons.begin());
+    // Escape also closes it without a button, before the time-out has run out.
+    answer.closedByItself = answer.index < 0 && closeAfterMs > 0 && !box.isAutoCloseActive();
+    return answer;
 }
 
 int overwriteChoice(Dialogs::OverwriteAnswer answer)
@@ -115,9 +126,6 @@ void WidgetUserInterface::createMainWindow()
 {
     HeadlessUserInterface::createMainWindow();
     MainWindow::create();
-    // The main work area lists the window's two actions in its menus and tool bars.
-    WorkAreaActions::registerAction(WorkAreaActions::Settings, MainWindow::settingsAction);
-    WorkAreaActions::registerAction(WorkAreaActions::FixtureFirmware, MainWindow::fixtureFirmwareAction);
 }
 
 void WidgetUserInterface::destroyMainWindow()
@@ -191,6 +199,10 @@ void WidgetUserInterface::setEngine(ZentavoAppEngine &engine)
         // The panel properties panel reads the panel profiles through the application's delegate.
         Calvio::OperationDelegate *profiles = app ? app->calvioOperationDelegate() : nullptr;
         setup.makeMainPage = [this, &engine, profiles](KeyboardModifierMonitor *monitor) -> WindowPage * {
+            // The work area lists the window's two actions in its menus and tool bars; the window
+            // has made them by the time it builds its pages.
+            WorkAreaActions::registerAction(WorkAreaActions::Settings, MainWindow::settingsAction);
+            WorkAreaActions::registerAction(WorkAreaActions::FixtureFirmware, MainWindow::fixtureFirmwareAction);
             auto *page = new MainWorkAreaPage(engine, *monitor, nullptr, profiles);
             m_workArea = page;
             // The video button is checked while the wall shows the input video, however switched.
@@ -401,12 +413,16 @@ int WidgetUserInterface::messageBox(BoxKind, const QString &title, const QString
 
 int WidgetUserInterface::showMessageBox(const MessageBoxRequest &request)
 {
-    return execRequest(mainWindow(), request, 0);
+    return showTimedMessageBox(request, 0);
 }
 
 int WidgetUserInterface::showTimedMessageBox(const MessageBoxRequest &request, int closeAfterMs)
 {
-    return execRequest(mainWindow(), request, closeAfterMs);
+    // The answer is logged, so that a box that closed by itself on a unit nobody watched (the
+    // "Recover Project" question) says afterwards what it chose.
+    const RequestAnswer answer = execRequest(mainWindow(), request, closeAfterMs);
+    logBoxAnswer(request, answer.index, answer.closedByItself ? closeAfterMs : 0);
+    return answer.index;
 }
 
 int WidgetUserInterface::confirmOverwrite(const QString &name)

@@ -20,6 +20,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/ConstArrayIterator.h"
 #include "os/files/FileSystem.h"
+#include "vortan_core/EventLoopTask.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_core/SoftwareWatchdog.h"
@@ -70,15 +71,27 @@ QWidget *activeWindow()
     return QApplication::activeWindow();
 }
 
+// An image file read, decoded, compressed and made small for its row, away from the interface
+// thread: whether it existed and opened, and the frame to store (none when it is not an image the
+// store keeps or did not compress) with its thumbnail.
+struct PreparedImage
+{
+    bool exists = false;
+    bool opened = false;
+    bool decoded = false;
+    std::optional<FrameImage> frame;
+    QImage thumbnail;
+};
+
 // Shows the "Load error" box and returns false when the image may not be stored.
-bool checkLoadedImage(const QString &path, QFile &file, const QImage &image, QWidget *parent)
+bool checkLoadedImage(const QString &path, const PreparedImage &prepared, QWidget *parent)
 {
     const char *error = nullptr;
-    if (!file.exists())
+    if (!prepared.exists)
         error = "An image does not exist at location \"%1\"";
-    else if (!file.isOpen())
+    else if (!prepared.opened)
         error = "Can't open image at location \"%1\"";
-    else if (image.isNull())
+    else if (!prepared.decoded)
         error = "Invalid image data at location \"%1\"";
     if (!error)
         return true;
@@ -128,15 +141,39 @@ int userNumberRoleValue(std::optional<double> number)
 
 // The picture scaled to fit the thumbnail box, smoothly. A large picture is first brought near
 // the box's size by sampling: smooth scaling over every pixel of an 8K picture would take longer
-// than its decoding, for no visible difference at this size.
-QImage thumbnailOf(const QImage &image)
+// than its decoding, for no visible difference at this size. Any thread.
+QImage thumbnailOf(const QImage &image, const QSize &box)
 {
-    const QSize box(int(dpiScaled(100)), int(dpiScaled(56)));
     const QSize near = box * 4;
     if (image.width() > near.width() || image.height() > near.height())
         return image.scaled(near, Qt::KeepAspectRatio, Qt::FastTransformation)
             .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The box a thumbnail fits in. Interface thread (it reads the screen's resolution).
+QSize thumbnailBox()
+{
+    return QSize(int(dpiScaled(100)), int(dpiScaled(56)));
+}
+
+// Any thread.
+PreparedImage prepareImageFile(const QString &path, const QSize &thumbnailSize)
+{
+    PreparedImage prepared;
+    QFile file(path);
+    QByteArray content;
+    const QImage image = readImageFile(file, content);
+    prepared.exists = file.exists();
+    prepared.opened = file.isOpen();
+    prepared.decoded = !image.isNull();
+    file.close();
+    if (!prepared.decoded)
+        return prepared;
+    prepared.frame = FrameTransfer::createFrameImage(QFileInfo(path), content, image);
+    if (prepared.frame)
+        prepared.thumbnail = thumbnailOf(image, thumbnailSize);
+    return prepared;
 }
 
 } // namespace
@@ -242,12 +279,17 @@ void FrameStoreModel::addFrame(const Archive::ConstObjectPtr &metadataHandle, co
     if (!metadata)
         return;
     QPixmap thumbnail;
-    if (data) {
+    const auto imported =
+        data ? m_importedThumbnails.find(data->compressedImageData.constData()) : m_importedThumbnails.end();
+    if (imported != m_importedThumbnails.end()) {
+        // Made with the frame by the import, on another thread.
+        thumbnail = QPixmap::fromImage(imported->second);
+    } else if (data) {
         // Large pictures take long to decode.
         ScopedWatchdogOverride watchdog(LongOperationWatchdogSeconds);
         const DecodedFrame decoded = decodeStoredFrame(*data);
         if (!decoded.image.isNull())
-            thumbnail = QPixmap::fromImage(thumbnailOf(decoded.image));
+            thumbnail = QPixmap::fromImage(thumbnailOf(decoded.image, thumbnailBox()));
     } else {
         logMessage(LogPriorities::Warning, "Stored frame %u has no image data; listed without a picture",
                    unsigned(metadataHandle.id()));
@@ -434,24 +476,27 @@ void FrameStoreModel::importImages()
     if (reporter)
         reporter->setText(QStringLiteral("Importing Frames"));
     std::vector<FrameImage> frames;
+    std::map<const char *, QImage> thumbnails;
+    const QSize box = thumbnailBox();
     for (const QString &path : files) {
         {
             ProgressReporter::ScopedStage step(reporter);
-            QFile file(path);
-            QByteArray content;
-            const QImage image = readImageFile(file, content);
-            const bool loaded = checkLoadedImage(path, file, image, activeWindow());
-            file.close();
-            if (loaded && self) {
-                const QFileInfo info(path);
-                if (reporter)
-                    reporter->setDetailText(info.fileName());
-                std::optional<FrameImage> frame = FrameTransfer::createFrameImage(info, content, image);
-                if (frame)
-                    frames.push_back(std::move(*frame));
-                else
+            if (reporter)
+                reporter->setDetailText(QFileInfo(path).fileName());
+            // Reading, decoding and compressing a large picture take long: another thread does
+            // them while the interface goes on.
+            PreparedImage prepared = runWhileEventsTurn([&path, box] { return prepareImageFile(path, box); });
+            if (!self)
+                return;
+            if (checkLoadedImage(path, prepared, activeWindow())) {
+                if (prepared.frame) {
+                    thumbnails.emplace(prepared.frame->data->compressedImageData.constData(),
+                                       std::move(prepared.thumbnail));
+                    frames.push_back(std::move(*prepared.frame));
+                } else {
                     logMessage(LogPriorities::Error, "Image %s could not be compressed; not imported",
                                qUtf8Printable(path));
+                }
             }
             if (!self)
                 return;
@@ -464,7 +509,11 @@ void FrameStoreModel::importImages()
         logMessage(LogPriorities::Warning, "%s", "The project changed during the frame import; nothing is stored");
         return;
     }
+    // The rows added by the command take the thumbnails made above instead of decoding again.
+    m_importedThumbnails = std::move(thumbnails);
     executeCommandAndDispose(std::make_unique<StoreFramesCommand>(std::move(frames)));
+    if (self)
+        m_importedThumbnails.clear();
 }
 
 void FrameStoreModel::exportAll()

@@ -7,9 +7,10 @@
 // import ends in one StoreFramesCommand, the capture is a request of its own.
 //
 // Thumbnails are decoded on the main thread from the capped stored bytes (StoredFrameImage.h);
-// a frame that does not decode is listed with an empty icon. The import and the export wait for
-// their worker threads while handling events: a second import or export is refused meanwhile,
-// and an import whose project was closed (or replaced) in the meantime stores nothing.
+// a frame that does not decode is listed with an empty icon. The import reads, decodes and
+// compresses each picture and makes its thumbnail on a worker thread, the export writes on one;
+// both wait for it while handling events: a second import or export is refused meanwhile, and an
+// import whose project was closed (or replaced) in the meantime stores nothing.
 //
 // In its own namespace because the configuration's role of the same name (ItemModelRoles.h) is
 // the interface it implements. Main thread.
@@ -21,6 +22,7 @@
 #include "archive/ArchiveTypes.h"
 #include "archive/ObjectHandle.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QStandardItemModel>
 
@@ -117,6 +119,9 @@ private:
     quint64 m_projectGeneration = 0;
     bool m_busy = false;
     std::map<Archive::ObjectId, QStandardItem *> m_frames;
+    // The thumbnails of the frames an import is storing, by the address of their compressed bytes
+    // (which the stored frame shares); empty outside the import's command.
+    std::map<const char *, QImage> m_importedThumbnails;
     ProgressSource m_progress;
     QAction *m_exportAll = nullptr;
     QAction *m_browse = nullptr;

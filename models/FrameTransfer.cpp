@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QtConcurrent>
 
 namespace FrameTransfer {
 
@@ -24,14 +23,7 @@ constexpr quint8 OneToOneScaling = 0;
 
 std::optional<FrameImage> createFrameImage(const QFileInfo &file, const QByteArray &content, const QImage &image)
 {
-    // The task holds its own copy of the content (QByteArray shares it read-only).
-    QFuture<std::optional<QByteArray>> compressed =
-        QtConcurrent::run([copy = content] { return compressFrameImage(copy); });
-    while (!compressed.isFinished()) {
-        QThread::msleep(PollInterval.count());
-        QCoreApplication::processEvents(QEventLoop::AllEvents, EventSliceMs);
-    }
-    std::optional<QByteArray> bytes = compressed.result();
+    std::optional<QByteArray> bytes = compressFrameImage(content);
     if (!bytes)
         return std::nullopt;
 

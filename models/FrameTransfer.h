@@ -3,8 +3,8 @@
 // the numbered names of exported files, the writing of one exported file and the wait of the main
 // thread for work on another thread while it keeps handling its events.
 //
-// createFrameImage, frameFileExtension and runAsyncProcessingEvents run on the main thread;
-// writeFrameFile on any thread.
+// runAsyncProcessingEvents runs on the main thread; the others on any thread (the import makes
+// its frames on a worker).
 
 #include "commands/FrameStoreCommands.h"
 
@@ -40,10 +40,9 @@ using ExportError = std::pair<QString, QString>;
 constexpr std::chrono::milliseconds PollInterval{10};
 constexpr int EventSliceMs = 100;
 
-// The frame for an image file: its content compressed (on the global thread pool, while the main
-// thread keeps handling events), the format detected in the content and the decoded image's size,
-// alpha channel and bit depth, with the display settings of a new frame. Nothing when the content
-// does not compress.
+// The frame for an image file: its content compressed, the format detected in the content and the
+// decoded image's size, alpha channel and bit depth, with the display settings of a new frame.
+// Nothing when the content does not compress.
 std::optional<FrameImage> createFrameImage(const QFileInfo &file, const QByteArray &content, const QImage &image);
 
 // n padded with zeros to as many digits as capacity has, "-", base: (1, "logo", 12) gives

@@ -10,6 +10,7 @@
 //    frames without decoding them, against a raw TCP copy of the same bytes.
 #include "bench/ManualTimes.h"
 #include "bench/management_app_local/BenchLocalApp.h"
+#include "bench/management_app_local/FrameWalk.h"
 #include "main/management_app_local/tests/E2eSupport.h"
 
 #include "comm/PacketFrame.h"
@@ -234,14 +235,24 @@ void BM_ReadNetDev(benchmark::State &state)
 BENCHMARK(BM_ReadNetDev)->Unit(benchmark::kMicrosecond);
 
 // The unit's full log (1,000 lines) that the synchronisation sends (and what the unit logged itself).
+// The log filled with Capacity lines of one text: whatever the program logged meanwhile is pushed
+// out, so that every synchronisation sends the same bytes.
 LogModel &filledLog()
 {
     LogModel &log = *LocalManagementApp::instance()->engine().logModel;
     const QDateTime time = QDateTime::currentDateTime();
-    while (log.rowCount() < LogModel::Capacity)
-        log.prependMessage(134, time,
-                           QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(log.rowCount() % 8));
+    for (int line = 0; line < LogModel::Capacity; ++line)
+        log.prependMessage(134, time, QStringLiteral("Panel network port %1 link up at 1 Gbit/s").arg(line % 8));
     return log;
+}
+
+// The bytes one round of log synchronisations moves: enough synchronisations of the full log to
+// pass 8 MiB, so that a round is long beside the scheduling of one connection.
+constexpr size_t LogSyncRoundBytes = size_t(8) << 20;
+
+size_t logSyncsPerRound(size_t syncBytes)
+{
+    return syncBytes == 0 ? 1 : (LogSyncRoundBytes + syncBytes - 1) / syncBytes;
 }
 
 // The bytes a synchronisation of the log sends: the start, one packet per line and the end.
@@ -260,50 +271,36 @@ size_t logSyncBytes(const LogModel &log)
     return bytes;
 }
 
-// Walks the frames of a byte stream as they arrive without decoding their payloads, as a raw copy
-// reads its bytes: counts the log lines and sees the synchronisation's end marker.
+// The frames of log synchronisations as they arrive: counts the log lines and the
+// synchronisations' end markers.
 class LogSyncFrames
 {
 public:
-    // False once the stream is out of step (no magic where a frame starts).
     bool take(const char *data, size_t length)
     {
-        m_pending.append(data, int(length));
-        int at = 0;
-        while (m_pending.size() - at >= Comm::PacketFrame::HeaderBytes) {
-            const auto *header = reinterpret_cast<const uint8_t *>(m_pending.constData() + at);
-            if (!Comm::PacketFrame::hasMagic(header))
-                return false;
-            const int frameBytes = Comm::PacketFrame::HeaderBytes + Comm::PacketFrame::payloadLength(header);
-            if (m_pending.size() - at < frameBytes)
-                break;
-            const uint16_t type = Comm::PacketFrame::type(header);
+        return m_walk.take(data, length, [this](uint16_t type, const uint8_t *payload, int payloadBytes) {
             if (type == LogMessagePacket::PacketType)
                 ++lines;
-            else if (type == LogSyncPacket::PacketType && frameBytes > Comm::PacketFrame::HeaderBytes &&
-                     header[Comm::PacketFrame::HeaderBytes] == 2)
-                ended = true;
-            at += frameBytes;
-        }
-        m_pending.remove(0, at);
-        return true;
+            else if (type == LogSyncPacket::PacketType && payloadBytes > 0 && payload[0] == 2)
+                ++ends;
+        });
     }
 
     size_t lines = 0;
-    bool ended = false;
+    size_t ends = 0;
 
 private:
-    QByteArray m_pending;
+    FrameWalk m_walk;
 };
 
-// A log synchronisation of the full log (1,000 lines) over loopback: from the client's request to the end
-// marker, the client reading on its own thread as a management interface does. The client walks
-// the frames without decoding them, as the anchor's reader takes bytes: the figure is the unit's
-// side and the wire's, not the client's decoding of 1,000 time stamps.
+// Log synchronisations of the full log (1,000 lines of one text) over loopback, one after the
+// other until 8 MiB have gone: from the client's first request to the last end marker, the client
+// reading on its own thread as a management interface does. The client walks the frames without
+// decoding them, as the anchor's reader takes bytes: the figure is the unit's side and the wire's,
+// not the client's decoding of the time stamps. The same bytes each round ("bytes").
 void BM_LogSyncFullLog(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
-    filledLog();
     auto *comms = loopbackComms(app);
     auto [client, accepted] = loopbackPair();
     comms->addConnection(accepted);
@@ -315,46 +312,59 @@ void BM_LogSyncFullLog(benchmark::State &state)
     }
     const QByteArray request = packetToByteArray(LogSyncPacket());
     size_t lines = 0;
+    size_t bytes = 0;
     for (auto _ : state) {
-        std::atomic<bool> done{false};
+        const size_t syncBytes = logSyncBytes(filledLog());
+        const size_t syncs = logSyncsPerRound(syncBytes);
+        bytes = syncBytes * syncs;
+        std::atomic<size_t> ended{0};
         bool complete = false;
         std::chrono::steady_clock::time_point end;
-        // As in the anchor, one thread is started within the time; the end is the end marker's
-        // arrival at the client.
+        // As in the anchor, one thread is started within the time; the end is the last end
+        // marker's arrival at the client.
         const auto start = std::chrono::steady_clock::now();
         std::thread receiver([&, socket = client]() mutable {
             LogSyncFrames frames;
             std::vector<char> buffer(65536);
             bool wouldBlock = false;
-            while (!frames.ended) {
+            while (frames.ends < syncs) {
                 const ssize_t got = socket.receive(buffer.data(), buffer.size(), &wouldBlock);
                 if (got <= 0 || !frames.take(buffer.data(), size_t(got)))
                     break;
+                ended = frames.ends;
             }
             end = std::chrono::steady_clock::now();
-            lines = frames.lines;
-            complete = frames.ended;
-            done = true;
+            lines = frames.lines / syncs;
+            complete = frames.ends == syncs;
+            ended = syncs + 1;
         });
-        client.send(request.constData(), size_t(request.size()));
-        pumpUntil([&] { return done.load(); }, 60000);
+        // One request after the other, as a client asks again once a synchronisation ended.
+        for (size_t sync = 0; sync < syncs; ++sync) {
+            client.send(request.constData(), size_t(request.size()));
+            if (!pumpUntil([&] { return ended.load() > sync; }, 60000))
+                break;
+        }
+        pumpUntil([&] { return ended.load() > syncs; }, 60000);
         receiver.join();
         if (!complete) {
-            state.SkipWithError("no end of the log synchronisation");
+            state.SkipWithError("no end of the log synchronisations");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["lines"] = double(lines);
+    state.counters["bytes"] = double(bytes);
     client.close();
     ProcessorComms::destroyInstance();
 }
 BENCHMARK(BM_LogSyncFullLog)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The anchor: the bytes of a synchronisation of the same log through a raw loopback TCP connection.
+// The anchor: the bytes of the same round of synchronisations through a raw loopback TCP
+// connection.
 void BM_RawLogSyncBytes(benchmark::State &state)
 {
-    const size_t bytes = logSyncBytes(filledLog());
+    const size_t syncBytes = logSyncBytes(filledLog());
+    const size_t bytes = syncBytes * logSyncsPerRound(syncBytes);
     auto [client, server] = loopbackPair();
     const std::vector<char> chunk(65536, 'x');
     std::vector<char> buffer(65536);

@@ -1,12 +1,15 @@
 // The project file sent to a client over loopback by the unit's project service (file header and
 // 1024-byte chunks through the processor comms), in bytes per second, beside a raw TCP copy of
-// the same file over a loopback connection in the same run.
+// the same file over a loopback connection in the same run. Both readers take the bytes as they
+// come; the client walks the frames without decoding them.
+#include "bench/management_app_local/FrameWalk.h"
 #include "management_app_local/LocalManagementApp.h"
 
+#include "comm/PacketFrame.h"
 #include "os/net/Socket.h"
 #include "os/net/SocketAddress.h"
 #include "processor_comms/FileTransferPackets.h"
-#include "processor_comms/PacketReader.h"
+#include "processor_comms/PacketFraming.h"
 #include "processor_comms/ProcessorComms.h"
 #include "zentavo_session_data/ProjectLibrary.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -73,6 +76,27 @@ QString benchFile()
     return path;
 }
 
+// The frames of a file transfer as they arrive: adds up the file data of the chunk frames (their
+// index and size fields, then the data). The figure is the unit's side and the wire's, not the
+// client's decoding of 16,384 packets.
+class ChunkFrames
+{
+public:
+    bool take(const char *data, size_t length)
+    {
+        return m_walk.take(data, length, [this](uint16_t type, const uint8_t *, int payloadBytes) {
+            if (type == FileChunkPacket::PacketType && payloadBytes >= ChunkFieldBytes)
+                dataBytes += payloadBytes - ChunkFieldBytes;
+        });
+    }
+
+    qint64 dataBytes = 0;
+
+private:
+    static constexpr int ChunkFieldBytes = FileChunkHeaderBytes - Comm::PacketFrame::HeaderBytes;
+    FrameWalk m_walk;
+};
+
 void BM_ProjectFileToClient(benchmark::State &state)
 {
     auto *app = LocalManagementApp::instance();
@@ -88,14 +112,15 @@ void BM_ProjectFileToClient(benchmark::State &state)
         // The client reads on its own thread: the unit sends from the main thread.
         qint64 received = 0;
         std::thread reader([&received, socket = pair.client]() mutable {
-            PacketReader packets;
-            while (received < FileBytes) {
-                std::unique_ptr<ProcessorCommsPacket> packet;
-                if (!packets.readPacket(socket, packet))
+            ChunkFrames frames;
+            std::vector<char> buffer(64 * 1024);
+            bool wouldBlock = false;
+            while (frames.dataBytes < FileBytes) {
+                const ssize_t got = socket.receive(buffer.data(), buffer.size(), &wouldBlock);
+                if (got <= 0 || !frames.take(buffer.data(), size_t(got)))
                     break;
-                if (packet && packet->type() == FileChunkPacket::PacketType)
-                    received += static_cast<FileChunkPacket &>(*packet).data.size();
             }
+            received = frames.dataBytes;
         });
         app->handleProjectRequest(key, false, FileName);
         reader.join();

@@ -492,16 +492,6 @@ void BM_EngineAloneTickWork(benchmark::State &state)
 }
 BENCHMARK(BM_EngineAloneTickWork)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(TickWindows);
 
-// The engine's period, as the budget of every figure above (a constant, not a measurement).
-void BM_EngineTickPeriod(benchmark::State &state)
-{
-    for (auto _ : state)
-        state.SetIterationTime(EnginePeriodMs / 1000.0);
-    for (const char *name : {"median_ms", "p99_ms", "max_ms"})
-        state.counters[name] = EnginePeriodMs;
-}
-BENCHMARK(BM_EngineTickPeriod)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,12 +1,14 @@
 // The frame store's import and export of large pictures:
 // - the import of one 4K (3840 x 2160) and one 8K (7680 x 4320) PNG through the model's Browse
 //   handler, to the stored frame with its thumbnail, beside the 60 s watchdog override that a long
-//   decode may use; the main thread's longest stall meanwhile (goal: none over 100 ms besides the
-//   decode the store needs), beside decoding the same file alone;
+//   decode may use; the interface thread's longest gap between event-loop passes meanwhile (goal:
+//   none over 100 ms, every picture stored), beside decoding the same file alone, which the import
+//   now leaves to another thread;
 // - the export of both frames to a folder, beside `cp` of the same two files in the same run
 //   (goal: within 2x), and beside `cp` with the copies flushed to the disk (the export's save
 //   files are flushed when they commit).
 
+#include "../EventLoopGaps.h"
 #include "models/FrameStoreModel.h"
 
 #include "appengine/dialogs/Dialogs.h"
@@ -106,41 +108,16 @@ struct Store
     FrameStoreModel model{false};
 };
 
-// The longest time between two ticks of a timer that fires whenever the main thread handles its
-// events.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
-        m_sinceLast.start();
-        m_timer.start();
-    }
-    qint64 longestMs()
-    {
-        m_longest = std::max(m_longest, m_sinceLast.elapsed());
-        return m_longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
-};
-
 void BM_FrameImport(benchmark::State &state)
 {
     Store &store = Store::instance();
     const QString file = store.files[state.range(0)];
     qint64 longest = 0;
     for (auto _ : state) {
-        StallMeter meter;
+        EventLoopGaps gaps;
         store.dialogs.files = QStringList{file};
         store.model.importImages();
-        longest = std::max(longest, meter.longestMs());
+        longest = std::max(longest, gaps.longestMs());
         state.PauseTiming();
         if (store.model.rowCount() != 1)
             state.SkipWithError("the frame was not stored");
@@ -148,7 +125,7 @@ void BM_FrameImport(benchmark::State &state)
         store.stack->clear();
         state.ResumeTiming();
     }
-    state.counters["longestStallMs"] = double(longest);
+    state.counters["longest_gap_ms"] = double(longest);
     state.counters["fileMB"] = double(QFile(file).size()) / 1e6;
 }
 BENCHMARK(BM_FrameImport)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -167,7 +144,7 @@ void BM_DecodeAlone(benchmark::State &state)
         benchmark::DoNotOptimize(QImage::fromData(bytes));
         longest = std::max(longest, timer.elapsed());
     }
-    state.counters["longestStallMs"] = double(longest);
+    state.counters["longest_gap_ms"] = double(longest);
 }
 BENCHMARK(BM_DecodeAlone)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

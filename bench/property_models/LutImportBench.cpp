@@ -3,6 +3,7 @@
 // ticks of a 1 ms timer on the main thread, against the watchdog's 100 ms tick and a 16 ms frame),
 // beside the same read done on the main thread; peak_MiB is the process's peak resident size.
 
+#include "../EventLoopGaps.h"
 #include "property_models/ColourLutPropertyModel.h"
 
 #include "commands/ColourLutCommands.h"
@@ -81,26 +82,6 @@ struct LutProject
     UndoStackCommandExecutor executor{&stack};
 };
 
-// Measures the longest gap between the ticks of a 1 ms main-thread timer while it lives.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longestMs = std::max(m_longestMs, m_sinceTick.restart()); });
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 longestMs() const { return m_longestMs; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longestMs = 0;
-};
-
 void BM_LutImportOffMainThread(benchmark::State &state)
 {
     const QString path = cubeFile(int(state.range(0)));
@@ -108,7 +89,8 @@ void BM_LutImportOffMainThread(benchmark::State &state)
     ColourLutPropertyModel model(nullptr, nullptr);
     qint64 stall = 0;
     for (auto _ : state) {
-        StallMeter meter;
+        // The gaps between the ticks of a 1 ms timer.
+        EventLoopGaps meter(1);
         QEventLoop loop;
         QObject::connect(&model, &ColourLutPropertyModel::importFinished, &loop, &QEventLoop::quit);
         if (!model.importFile(path)) {

@@ -2,15 +2,10 @@
 // transform computed (goal: under 20 ms), beside the built-in geometry answering the same 2,200
 // transforms from the project; and one drag step of 100 fixtures (goal: under 1 ms).
 
+#include "GroupedWall.h"
 #include "widgets/canvas/CanvasGeometryCache.h"
 
-#include "zentavo_objects/EditPreset.h"
-#include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
-#include "zentavo_objects/Group.h"
-#include "zentavo_objects/Preset.h"
-#include "zentavo_objects/WellKnownObjects.h"
-#include "zentavo_objects/tests/ProjectTestDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +13,7 @@
 
 namespace {
 
-constexpr quint32 Fixtures = 2200;
-constexpr quint32 Groups = 200;
+using grouped_wall::Fixtures;
 constexpr quint32 Dragged = 100;
 
 struct Wall
@@ -33,24 +27,7 @@ struct Wall
         fixtureTemplate->shape = FixtureShape::RoundedRectangleConvex;
         fixtureTemplate->shapeOrientation = ShapeOrientation::TopLeft;
         const quint32 templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, std::move(fixtureTemplate));
-        auto preset = std::make_unique<EditPreset>();
-        preset->positionPreset = std::make_unique<PositionPreset>();
-        for (quint32 g = 0; g < Groups; ++g)
-            preset->positionPreset->addGroupPlacement(g, QPointF(g * 3, g * 2), QPointF(g * 64, 0), g % 7 * 5.0);
-        database.add(PRESET_ARRAY_ID, std::move(preset), editPresetRef.objectId);
-        std::vector<std::set<quint32>> members(Groups);
-        for (quint32 f = 0; f < Fixtures; ++f) {
-            auto fixture = std::make_unique<Fixture>(templateId);
-            fixture->position = QPointF(f % 40 * 64, f / 40 * 32);
-            fixture->rotation = f % 4 * 90.0;
-            fixture->groupId = f % Groups;
-            members[f % Groups].insert(database.add(FIXTURE_ARRAY_ID, std::move(fixture), f));
-        }
-        for (quint32 g = 0; g < Groups; ++g) {
-            auto group = std::make_unique<Group>();
-            group->fixtures = members[g];
-            database.add(GROUP_ARRAY_ID, std::move(group), g);
-        }
+        grouped_wall::addGroupedFixtures(database, templateId);
     }
 };
 

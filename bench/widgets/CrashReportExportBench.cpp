@@ -1,16 +1,21 @@
-// Exporting a 64 MB crash report as the crash report page does (one copy inside its watchdog
-// override), in MB/s, beside a plain 1 MB-block read and write of the same file; the counter
-// "mbWithinOverride" is how large a report fits in the 60 s override at the rate measured.
+// Exporting a 64 MB crash report as the crash report page does (the copy on another thread inside
+// its watchdog override, the waiting page over the page's window, the event loop turning), in
+// MB/s, beside a plain 1 MB-block read and write of the same file; the interface thread's longest
+// gap between two passes of its event loop meanwhile ("longest_gap_ms", goal: within one 16 ms
+// frame, so that the 100 ms watchdog tick never meets a blocked thread).
 
-#include "vortan_core/SoftwareWatchdog.h"
+#include "../EventLoopGaps.h"
+#include "widgets/progress/WorkerProgressPage.h"
 #include "widgets/settings/CrashManagementWidget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -45,7 +50,7 @@ Folders &folders()
     return made;
 }
 
-void setRates(benchmark::State &state)
+void setRate(benchmark::State &state)
 {
     state.counters["MBps"] =
         benchmark::Counter(double(ReportBytes) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -55,18 +60,24 @@ void crashReportExport(benchmark::State &state)
 {
     Folders &made = folders();
     const QString copied = QDir(made.target).filePath(QStringLiteral("crash-report.cdp"));
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    qint64 longestGapMs = 0;
     for (auto _ : state) {
-        const QStringList failed = CrashManagementWidget::copyReports({made.source}, made.target);
-        if (!failed.isEmpty())
-            std::abort();
+        EventLoopGaps gaps;
+        {
+            WorkerProgressPage page(&window, QStringLiteral("Export crash reports"), QStringLiteral("Exporting"));
+            if (!CrashManagementWidget::copyReports({made.source}, made.target, &page).isEmpty())
+                std::abort();
+        }
+        longestGapMs = std::max(longestGapMs, gaps.longestMs());
         state.PauseTiming();
         QFile::remove(copied);
         state.ResumeTiming();
     }
-    setRates(state);
-    const double seconds = double(LongOperationWatchdogSeconds);
-    state.counters["mbWithinOverride"] = benchmark::Counter(
-        double(ReportBytes) / 1e6 * double(state.iterations()) * seconds, benchmark::Counter::kIsRate);
+    setRate(state);
+    state.counters["longest_gap_ms"] = double(longestGapMs);
 }
 BENCHMARK(crashReportExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -87,7 +98,7 @@ void plainBlockCopy(benchmark::State &state)
         QFile::remove(copied);
         state.ResumeTiming();
     }
-    setRates(state);
+    setRate(state);
 }
 BENCHMARK(plainBlockCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 

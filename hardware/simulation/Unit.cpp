@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <condition_variable>
@@ -23,6 +24,8 @@ namespace Simulation {
 namespace {
 
 const char SsdLink[] = "../devices/pci0000:00/0000:00:11.0/ata1/host0/target0:0:0/0:0:0:0/block/sda";
+// A USB stick's disk behind the USB host controller; the disk's name follows.
+const char UsbDiskLink[] = "../devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/host6/target6:0:0/6:0:0:0/block/";
 const char NodeMarker[] = "/dev/nerin_pcie";
 const char NetworkDeviceMarker[] = "/sys/class/net/nerin0";
 constexpr int FpgaImageBytes = 4096;
@@ -206,6 +209,8 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options)), m_root(
         loadDriver();
     else
         updateNode();
+    if (!options.usbDrive.isEmpty())
+        plugUsbDrive(options.usbDrive);
 }
 
 Unit::~Unit() = default;
@@ -361,6 +366,32 @@ void Unit::onChipRunning(unsigned chip, bool running)
         m_hdmi->setAnswer(std::string());
 }
 
+bool Unit::isUsbDriveName(const QString &name)
+{
+    static const QRegularExpression partition(QStringLiteral("\\Asd[b-z]([1-9]|1[0-5])\\z"));
+    return partition.match(name).hasMatch();
+}
+
+bool Unit::plugUsbDrive(const QString &name)
+{
+    if (!isUsbDriveName(name))
+        return false;
+    m_mounts->addDevice("/dev/" + name, "vfat");
+    const QString disk = path("/sys/block/" + name.left(3));
+    if (!QFileInfo(disk).isSymLink()) {
+        QDir().mkpath(QFileInfo(disk).absolutePath());
+        QFile::link(UsbDiskLink + name.left(3), disk);
+    }
+    // The node last: the drive watcher hears of it once the rest is in place.
+    return writeIfMissing(path("/dev/" + name), QByteArray());
+}
+
+void Unit::unplugUsbDrive(const QString &name)
+{
+    if (isUsbDriveName(name))
+        QFile::remove(path("/dev/" + name));
+}
+
 void Unit::loadDriver()
 {
     {
@@ -450,6 +481,13 @@ Selection installSimulatedUnitFromEnvironment(QString *message, Start start)
     options.root = qEnvironmentVariable("CORVANE_SIMULATED_ROOT");
     options.serialNumber = qEnvironmentVariable("CORVANE_SIMULATED_SERIAL");
     options.descriptorFile = qEnvironmentVariable("CORVANE_E2E_DESCRIPTOR_FILE");
+    options.usbDrive = qEnvironmentVariable("CORVANE_SIMULATED_USB_DRIVE").trimmed();
+    if (!options.usbDrive.isEmpty() && !Unit::isUsbDriveName(options.usbDrive)) {
+        if (message)
+            *message = QString("CORVANE_SIMULATED_USB_DRIVE: \"%1\" is no USB drive's partition (sdb1 to sdz15)")
+                           .arg(options.usbDrive);
+        return Selection::Invalid;
+    }
     options.coldStart = start == Start::Boot;
     // The unit lives as long as the process: threads may use its seams until the very end.
     Unit *unit = new Unit(options);

@@ -11,7 +11,9 @@
 // product type: 7, the default when it is empty, or 9) and places it with CORVANE_SIMULATED_ROOT
 // (default: "corvane-simulated-unit" in $XDG_RUNTIME_DIR, else "corvane-simulated-unit-<uid>" in
 // the temporary folder). CORVANE_SIMULATED_SERIAL, when set, replaces the profile's serial
-// number (two simulated units of a redundant pair must differ). CORVANE_E2E_DESCRIPTOR_FILE, a
+// number (two simulated units of a redundant pair must differ). CORVANE_SIMULATED_USB_DRIVE, when
+// set, names a USB stick's partition ("sdb1") that is plugged in at start (plugUsbDrive).
+// CORVANE_E2E_DESCRIPTOR_FILE, a
 // hook of the end-to-end tests, names a file into which the board writes the scheduler's panel
 // descriptors as decoded (describedTables, PanelDescriptorDecoder.h) after every commit of new
 // tables, replacing the file whole.
@@ -99,6 +101,8 @@ struct UnitOptions
     // Empty: none. Rewritten whole after each announcement of new tables, on a thread of its own
     // (the announcing thread, the engine's, does not wait for the file).
     QString descriptorFile;
+    // Empty: none; else a USB stick's partition plugged in at start (plugUsbDrive).
+    QString usbDrive;
 };
 
 class Unit
@@ -148,6 +152,16 @@ public:
     Mounts &mounts() { return *m_mounts; }
     CommandRunner &commands() { return *m_commands; }
     Files &files() { return *m_files; }
+
+    // A USB stick plugged in, as the kernel shows one: the partition's node "/dev/<name>" (such as
+    // "sdb1"), its disk's "/sys/block" entry leading through a USB host, and a vfat device of that
+    // name in the mounts, whose files ("<root>/devices/<name>") stay across runs and unplugging.
+    // False for a name that is not a partition of a disk other than the solid-state disk's
+    // ("sd[b-z]" and a number 1 to 15).
+    bool plugUsbDrive(const QString &name);
+    // Pulls it out again: the node goes, its files stay.
+    void unplugUsbDrive(const QString &name);
+    static bool isUsbDriveName(const QString &name);
 
     // What "modprobe nerin_pcie" does.
     void loadDriver();
@@ -199,11 +213,11 @@ enum class Selection { NotSelected, Installed, Invalid };
 // reporter starts so, after the application's end.
 enum class Start { Boot, SameBoot };
 
-// Reads CORVANE_SIMULATED_UNIT, CORVANE_SIMULATED_ROOT, CORVANE_SIMULATED_SERIAL and
-// CORVANE_E2E_DESCRIPTOR_FILE: without the first nothing happens and
-// the real seams stay; with a known product type a unit is made (a cold start for Start::Boot) and
-// its seams are installed for the rest of the process; an unknown one gives Invalid and a message
-// for the user. Called once at start-up, before anything uses the seams.
+// Reads CORVANE_SIMULATED_UNIT, CORVANE_SIMULATED_ROOT, CORVANE_SIMULATED_SERIAL,
+// CORVANE_SIMULATED_USB_DRIVE and CORVANE_E2E_DESCRIPTOR_FILE: without the first nothing happens
+// and the real seams stay; with a known product type a unit is made (a cold start for Start::Boot)
+// and its seams are installed for the rest of the process; an unknown one, or a USB drive name
+// that is none, gives Invalid and a message for the user. Called once at start-up, before anything uses the seams.
 Selection installSimulatedUnitFromEnvironment(QString *message = nullptr, Start start = Start::Boot);
 // The unit installed from the environment, or null.
 Unit *installedSimulatedUnit();

@@ -276,6 +276,19 @@ TEST_F(BoardServicesTest, PrepareShutdownUnmountsThenSwitchesTheWatchdogOff)
     EXPECT_EQ(controllers.watchdogRequests, std::vector<uint16_t>({10000, 0})) << "off stays off";
 }
 
+// A reboot after the shutdown had unmounted the system partition (the switch-off page's Reboot)
+// finds nothing mounted: that is no failure, and the board is reset.
+TEST_F(BoardServicesTest, RebootAfterPrepareShutdownReportsNoUnmountFailure)
+{
+    ::testing::internal::CaptureStderr();
+    Hardware::prepareShutdown();
+    mounts.unmountErrors["/data"] = EINVAL;
+    EXPECT_TRUE(Hardware::reboot());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string());
+    EXPECT_EQ(mounts.lines, QStringList({"umount /data", "umount /data"}));
+    EXPECT_EQ(controllers.calls.filter(QStringLiteral("resetBoard")), QStringList({"resetBoard 1000"}));
+}
+
 TEST_F(BoardServicesTest, RebootShutdownAndClock)
 {
     ::testing::internal::CaptureStderr();

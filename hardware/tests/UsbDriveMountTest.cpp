@@ -67,8 +67,10 @@ TEST(UsbDriveMount, MountsOnTheOneMountPointAsVfat)
         calls = Calls();
         calls.error = c.error;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(Hardware::mountUsbStorage("/dev/sdb1", fakeSystem), c.mounted) << c.error;
+        int reported = -1;
+        EXPECT_EQ(Hardware::mountUsbStorage("/dev/sdb1", fakeSystem, &reported), c.mounted) << c.error;
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.mountMessage);
+        EXPECT_EQ(reported, c.mounted ? 0 : c.error) << "the reason of a refusal goes to the caller";
         EXPECT_EQ(calls.source, "/dev/sdb1");
         EXPECT_EQ(calls.target, "/usb");
         EXPECT_EQ(calls.type, "vfat");
@@ -106,7 +108,9 @@ TEST(UsbDriveMount, RealMountOfAMissingDeviceFails)
     EXPECT_STREQ(system.mountPoint, "/usb");
     system.mountPoint = target.constData();
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(Hardware::mountUsbStorage(mountPoint.path() + "/no-such-device", system));
+    int error = 0;
+    EXPECT_FALSE(Hardware::mountUsbStorage(mountPoint.path() + "/no-such-device", system, &error));
+    EXPECT_NE(error, 0);
     EXPECT_FALSE(Hardware::unmountUsbStorage(system)); // nothing mounted there
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Mounting " + target.toStdString() + "/no-such-device failed\nUnmounting failed\n");

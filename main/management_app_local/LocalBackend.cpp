@@ -18,7 +18,6 @@
 #include "hardware/BoardServices.h"
 #include "management_app_local/ReplyPackets.h"
 #include "notifications_dispatch/EmailClient.h"
-#include "os/mounts/DiskNotification.h"
 #include "panel_comms/BlockReadManager.h"
 #include "panel_comms/FixtureLibraryPanelFirmware.h"
 #include "panel_comms/PanelController.h"
@@ -41,6 +40,7 @@
 #include "vortan_core/LoggingMessageHandler.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "widgets/console/ConsoleWindow.h"
+#include "widgets/file_browser/RemovableMedia.h"
 #include "zentavo_objects/FailoverNetworkState.h"
 #include "zentavo_objects/FailoverProperties.h"
 #include "zentavo_objects/ProjectProperties.h"
@@ -512,7 +512,7 @@ void LocalManagementApp::shutdownBackend()
     // LEDs 1, 3 and 5 dark, nothing lit; then the coprocessor link stops.
     Hardware::boardControllers().setLeds(0, 42, 0, 1000);
     Hardware::boardControllers().stopCommsThread();
-    DiskNotification::stop();
+    stopRemovableMedia();
     logShutdownStep("firmware library");
     ProcessorFirmwareLibrary::destroyInstance();
     logShutdownStep("model servers");

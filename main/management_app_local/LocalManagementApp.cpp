@@ -24,7 +24,6 @@
 #include "notifications_dispatch/EventProcessor.h"
 #include "notifications_system/NotificationEvent.h"
 #include "notifications_system/ProcessorBootEventPayload.h"
-#include "os/mounts/DiskNotification.h"
 #include "os/net/NetworkInterfaces.h"
 #include "panel_comms/topology/TopologyDiscovery.h"
 #include "panel_comms/topology/TopologyFrameChannel.h"
@@ -37,6 +36,7 @@
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "widgets/dialogs/FileDialogs.h"
+#include "widgets/file_browser/RemovableMedia.h"
 #include "zentavo_objects/AdditionalParameters.h"
 #include "zentavo_objects/ParameterWriteList.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -242,11 +242,7 @@ bool LocalManagementApp::initialiseHardware(ProgressReporter &progress)
         Hardware::tickleWatchdog, [](uint32_t seconds) { Hardware::overrideWatchdogTimeout(int(seconds)); },
         Hardware::clearWatchdogTimeoutOverride);
     setWatchdogClientEnabled(WatchdogClient::Interface, true);
-    const Hardware::StorageRoots &roots = Hardware::storageRoots();
-    DiskNotification::Roots diskRoots;
-    diskRoots.devices = roots.path("/dev");
-    diskRoots.sysBlock = roots.path("/sys/block");
-    DiskNotification::start(true, diskRoots);
+    startRemovableMedia();
 
     m_managementInterfaceIndex = findNetworkInterface("eth0");
     m_panelInterfaceIndices = Hardware::panelInterfaceIndices();

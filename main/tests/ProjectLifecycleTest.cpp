@@ -8,7 +8,6 @@
 #include "appengine/engine/ToolSet.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"
 #include "archive/ConstArrayIterator.h"
@@ -21,6 +20,7 @@
 #include "processor_status/SharedClientInfo.h"
 #include "testing/Bytes.h"
 #include "testing/Files.h"
+#include "testing/LogCapture.h"
 #include "testing/PrivateTmpfs.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/Layer.h"
@@ -268,6 +268,8 @@ TEST(ProjectLifecycleRules, VersionRecordAndStreamChecks)
                         {{1, 3, 9}, true}, {{1, 4, 0}, false}, {{2, 0, 0}, false}};
     for (const Row &row : rows)
         EXPECT_EQ(isOldProjectVersion(row.version), row.old) << row.version.toString(true).toStdString();
+    EXPECT_FALSE(isOldProjectVersion(ProjectVersionRecord::current().version))
+        << "the projects this software writes are not old";
 
     EXPECT_TRUE(arraysAllCurrent({}));
     EXPECT_TRUE(arraysAllCurrent(newProjectArrayVersions()));
@@ -342,6 +344,9 @@ TEST_F(ProjectLifecycleTest, CreateCloseAndReopenKeepTheProject)
     ASSERT_TRUE(app().openProjectFile(data.filePath, false, false));
     EXPECT_EQ(layerCount(), 3u);
     EXPECT_FALSE(app().calls.join(' ').contains(QStringLiteral("backupOldProject"))) << "every array is current";
+    // Written by this software, so not old: no warning that it comes from an earlier version.
+    EXPECT_FALSE(app().calls.join(' ').contains(QStringLiteral("raiseNotification")))
+        << app().calls.join('\n').toStdString();
     EXPECT_TRUE(app().calls.contains(QStringLiteral("afterProjectOpened")));
 
     // The open project's own path: nothing closes, nothing reloads.
@@ -445,9 +450,9 @@ TEST_F(ProjectLifecycleTest, AnOldProjectIsBackedUpAndWrittenBack)
     ASSERT_TRUE(app().openProjectFile(path, false, false));
     EXPECT_EQ(layerCount(), 2u);
     EXPECT_FALSE(app().calls.join('\n').contains(QStringLiteral("backupOldProject")));
-    // The record now names the running software.
-    EXPECT_EQ(app().calls.join('\n').contains(QStringLiteral("raiseNotification")),
-              isOldProjectVersion(applicationSoftwareVersion()));
+    // The record now names the running software, which is not old.
+    EXPECT_FALSE(app().calls.join('\n').contains(QStringLiteral("raiseNotification")))
+        << app().calls.join('\n').toStdString();
 }
 
 // Every failure of a create or open: its box, the path out of the recent files, no project.
@@ -657,12 +662,13 @@ TEST_F(ProjectLifecycleTest, ALeftoverFolderAfterAKillIsRecoveredOrDiscarded)
         int answer;
         bool asked;
         uint32_t layers; // 2 in the file, 1 more in the leftover folder
+        const char *logged; // after "Recover Project: the changes of the previous session of <path> "
     };
     const Row rows[] = {
-        {"recover flag", true, false, 0, false, 3},
-        {"discard flag", false, true, 1, false, 2},
-        {"question answered yes", false, false, 1, true, 3},
-        {"question answered otherwise", false, false, 0, true, 2},
+        {"recover flag", true, false, 0, false, 3, nullptr},
+        {"discard flag", false, true, 1, false, 2, nullptr},
+        {"question answered yes", false, false, 1, true, 3, "are recovered"},
+        {"question answered otherwise", false, false, 0, true, 2, "are discarded, it opens as last saved"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -674,8 +680,15 @@ TEST_F(ProjectLifecycleTest, ALeftoverFolderAfterAKillIsRecoveredOrDiscarded)
 
         app().questionAnswer = row.answer;
         app().calls.clear();
+        testing_support::LogCapture log;
         ASSERT_TRUE(app().openProjectFile(path, row.recover, row.discard));
         EXPECT_EQ(app().calls.contains(question), row.asked) << app().calls.join('\n').toStdString();
+        const QString outcome = QStringLiteral("Recover Project: the changes of the previous session of ") + path;
+        if (row.logged)
+            EXPECT_TRUE(log.contains((outcome + QLatin1Char(' ') + QLatin1String(row.logged)).toStdString()))
+                << log.text();
+        else
+            EXPECT_FALSE(log.contains("Recover Project:")) << log.text();
         EXPECT_EQ(layerCount(), row.layers);
         app().closeProjectPrivate();
         // What was recovered is in the file now.

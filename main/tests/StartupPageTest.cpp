@@ -20,6 +20,7 @@
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "testing/Grabs.h"
+#include "testing/LogCapture.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "widgets/calvio/ProfiledTypes.h"
 #include "widgets/calvio/ProfilesManagementWidget.h"
@@ -101,7 +102,8 @@ struct LaunchSeen
     bool pageShown = false;
     bool cancelShown = true;
     QString text;
-    QSize size;
+    QRect geometry;
+    bool fullScreen = false;
     int tickles = 0;
 };
 
@@ -129,7 +131,8 @@ const LaunchSeen &launch()
         seen.pageShown = page->isVisible();
         seen.cancelShown = page->findChild<QPushButton *>(QStringLiteral("progressCancel"))->isVisible();
         seen.text = page->findChild<QLabel *>(QStringLiteral("progressText"))->text();
-        seen.size = page->size();
+        seen.geometry = page->geometry();
+        seen.fullScreen = page->isFullScreen();
         Grabs::keep(Grabs::image(page->grab()), QStringLiteral("startup-page"));
     });
     ApplicationLaunchedEvent launchedEvent;
@@ -148,7 +151,9 @@ TEST(StartupPage, ShownAndFedWhileTheApplicationInitialises)
     EXPECT_TRUE(seen.pageShown);
     EXPECT_FALSE(seen.cancelShown);
     EXPECT_EQ(seen.text, QStringLiteral("Starting"));
-    EXPECT_EQ(seen.size, QGuiApplication::primaryScreen()->size());
+    // Full screen, and covering the screen where no window manager would resize it for that.
+    EXPECT_TRUE(seen.fullScreen);
+    EXPECT_EQ(seen.geometry, QGuiApplication::primaryScreen()->geometry());
     EXPECT_GT(seen.tickles, 0);
     EXPECT_TRUE(recorded(QStringLiteral("progress page")));
     EXPECT_TRUE(recorded(QStringLiteral("show main window")));
@@ -245,7 +250,10 @@ TEST(StartupPage, MainWindowIsUpOverTheStartScreenAfterTheLaunch)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ui().mainWindow(), window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QGuiApplication::primaryScreen()->size());
+    // The offscreen screen (800 x 600) is smaller than the window's minimum, which takes it out of
+    // the full-screen state; it still covers the screen from the top left.
+    EXPECT_EQ(window->geometry(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(window->startPage()->size(), window->size()) << "the start page fills the window";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane"));
     EXPECT_EQ(window->pages()->currentWidget(), window->startPage());
     EXPECT_EQ(ui().viewCrashReportsAction(), MainWindow::crashReportAction);
@@ -360,14 +368,31 @@ TEST(StartupPage, BoxesAreTheApplicationsOwnOnTheWindow)
         const char *button;
         int index;
     };
-    for (const Case &c : {Case{"Shutdown", 0}, Case{"Cancel", 1}, Case{nullptr, -1}}) {
+    // Each answer is logged as the headless interface logs it.
+    const struct
+    {
+        const char *button; // null: Escape; empty: nobody answers
+        int index;
+        int closeAfterMs; // 0: an untimed box
+        const char *logged;
+    } timed[] = {
+        {"Shutdown", 0, 0, "Interface: answer to Shutdown: Shutdown"},
+        {"Cancel", 1, 0, "Interface: answer to Shutdown: Cancel"},
+        {nullptr, -1, 0, "Interface: answer to Shutdown: no button"},
+        {nullptr, -1, 60000, "Interface: answer to Shutdown: no button\n"},
+        // A timed box nobody answers closes by itself without a button.
+        {"", -1, 1, "Interface: answer to Shutdown: no button, the box closed by itself after 1 ms"},
+    };
+    for (const auto &c : timed) {
         SCOPED_TRACE(c.button ? c.button : "Escape");
-        answer(c.button, &title);
-        EXPECT_EQ(ui().showMessageBox(request), c.index);
+        testing_support::LogCapture log;
+        if (!c.button || *c.button)
+            answer(c.button, &title);
+        EXPECT_EQ(c.closeAfterMs ? ui().showTimedMessageBox(request, c.closeAfterMs) : ui().showMessageBox(request),
+                  c.index);
         EXPECT_EQ(title, QStringLiteral("Shutdown"));
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
     }
-    // A timed box nobody answers closes by itself without a button.
-    EXPECT_EQ(ui().showTimedMessageBox(request, 1), -1);
 
     for (const Case &c : {Case{"Overwrite", 0}, Case{"Skip", 1}, Case{"Cancel", 2}, Case{nullptr, 2}}) {
         SCOPED_TRACE(c.button ? c.button : "Escape");

@@ -16,11 +16,6 @@ bool number(const QString &text, uint maximum, uint *out)
     return ok && *out <= maximum;
 }
 
-QString macText(const MacAddress &mac)
-{
-    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-}
-
 QString setFault(PanelSimulator::CardFaults &faults, SimulatedCard &card, const QString &name, const QString &valueText)
 {
     bool ok = false;
@@ -79,7 +74,7 @@ QString runControlCommand(PanelSimulator &simulator, const QString &line, bool *
                 continue;
             lines << QStringLiteral("%1 %2 port %3 version %4 assigned %5 requests %6 assignments %7 reboots %8")
                          .arg(i)
-                         .arg(macText(card.wireAddress()))
+                         .arg(macAddressText(card.wireAddress()))
                          .arg(card.port)
                          .arg(card.version)
                          .arg(state.assigned ? 1 : 0)

@@ -243,6 +243,11 @@ std::optional<PanelWall> parsePanelWall(const QByteArray &json, QString *error)
     return wall;
 }
 
+QString macAddressText(const MacAddress &mac)
+{
+    return QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+}
+
 std::optional<PanelWall> loadPanelWall(const QString &path, QString *error)
 {
     QFile file(path);

@@ -96,6 +96,9 @@ struct PanelWall
 // bytes each, signed big-endian. Instances above 255 do not fit the frames and are left out.
 void addSeamRegisters(SimulatedCard &card, quint8 subSlot, int columns, int rows);
 
+// A MAC address as a description writes it: "00:1a:2b:3c:4d:01".
+QString macAddressText(const MacAddress &mac);
+
 // Hexadecimal digits, two per byte, into *bytes; false for anything else.
 bool parseHexBytes(const QString &text, QByteArray *bytes);
 

@@ -7,11 +7,11 @@
 // project model and live there (zentavo_objects/FixturePackId.h, FixturePackEntry.h); this class
 // names them as its own.
 //
-// Reading a pack directory (load, loadFixtureTemplate, readFirmwareImages) and bundle files
-// (readBundleHeader, readBundleId, openBundle) are in FixturePackDirectory.cpp and
-// FixturePackBundle.cpp. Every name a manifest gives for a file is taken only when it names a
-// file inside the pack directory (see packFilePath): a pack cannot make the unit read, or send to
-// panels, a file from elsewhere.
+// Reading and writing a pack directory (load, loadFixtureTemplate, readFirmwareImages,
+// directoryFiles) and bundle files (readBundleHeader, readBundleId, openBundle, writeBundle) are in
+// FixturePackDirectory.cpp and FixturePackBundle.cpp. Every name a manifest gives for a file is taken only when it
+// names a file inside the pack directory (see packFilePath): a pack cannot make the unit read, or send to panels, a
+// file from elsewhere.
 //
 // A pack is filled and read by one thread at a time; the fixture library decides which.
 
@@ -171,6 +171,15 @@ public:
     // extraction succeeded: a bad bundle leaves the target as it was.
     static Id openBundle(const QString &bundlePath, const QString &targetDirectory, ProgressReporter &progress,
                          MessageHandler *messages);
+
+    // Writing a pack, for a pack builder (FixturePackDirectory.cpp, FixturePackBundle.cpp): the
+    // files of its directory by name (the manifest, the manufacturer list and the definition file
+    // of each template), written by the streamers that load them; and a bundle of such files with
+    // this pack's identity (bundle format 1, a gzip-compressed tar), which replaces the file at
+    // bundlePath only once it is complete. False, with the reason in *error, when a file cannot be
+    // written.
+    bool directoryFiles(const std::vector<FixtureTemplate> &templates, std::map<QString, QByteArray> *files) const;
+    bool writeBundle(const std::map<QString, QByteArray> &files, const QString &bundlePath, QString *error) const;
 
     // Equal format version, identity, name, type, file set and panel types (the key, class, name,
     // parts, tool version and revision of each).

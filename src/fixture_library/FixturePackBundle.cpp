@@ -2,6 +2,7 @@
 // pack identity and three reserved bytes), then a gzip-compressed tar (formats 0 and 1) or a 7-Zip
 // archive (format 2) of the pack directory. Extraction goes through FileArchive with its limits:
 // nothing is written outside the target, links and devices are passed over, set-id bits dropped.
+// A bundle is written in format 1.
 #include "fixture_library/FixturePack.h"
 
 #include "os/files/FileSystem.h"
@@ -9,14 +10,17 @@
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
 
-// The newest format version this software reads.
+// The newest format version this software reads, and the one it writes (a gzip-compressed tar).
 constexpr quint16 NewestBundleFormat = 2;
+constexpr quint16 WrittenBundleFormat = 1;
 
 // Keeps the messages of the check load of a freshly extracted pack; the last one is its failure.
 class KeptMessages : public MessageHandler
@@ -145,4 +149,44 @@ FixturePack::Id FixturePack::openBundle(const QString &bundlePath, const QString
     if (!replaceDirectory(fresh, targetDirectory))
         return fail(extractionFailed);
     return header.id();
+}
+
+bool FixturePack::writeBundle(const std::map<QString, QByteArray> &files, const QString &bundlePath,
+                              QString *error) const
+{
+    QByteArray bytes;
+    char word[4];
+    qToLittleEndian<quint32>(BundleHeader::Magic, word);
+    bytes.append(word, 4);
+    char version[2];
+    qToBigEndian<quint16>(WrittenBundleFormat, version);
+    bytes.append(version, 2);
+    bytes += id.toByteArray();
+    bytes += QByteArray(BundleHeader::Size - bytes.size(), '\0');
+    {
+        QBuffer buffer(&bytes);
+        FileArchive archive;
+        if (!buffer.open(QIODevice::WriteOnly | QIODevice::Append) ||
+            !archive.open(FileArchive::Write, &buffer, FileArchive::TarGzip)) {
+            *error = QObject::tr("Unable to write the archive of pack '%1'.").arg(name);
+            return false;
+        }
+        for (const auto &[fileName, content] : files) {
+            if (!isPlainFileName(fileName) || !archive.addData(content, fileName)) {
+                *error = QObject::tr("Unable to add '%1' to the archive of pack '%2'.").arg(fileName, name);
+                return false;
+            }
+        }
+        if (!archive.close()) {
+            *error = QObject::tr("Unable to write the archive of pack '%1'.").arg(name);
+            return false;
+        }
+    }
+    QDir().mkpath(QFileInfo(bundlePath).absolutePath());
+    QSaveFile file(bundlePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = QObject::tr("Unable to write '%1': %2").arg(bundlePath, file.errorString());
+        return false;
+    }
+    return true;
 }

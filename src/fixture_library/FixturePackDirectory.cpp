@@ -1,4 +1,4 @@
-// The operations of FixturePack that read a pack directory.
+// The operations of FixturePack that read a pack directory, and the one that writes its files.
 #include "fixture_library/FixturePack.h"
 
 #include "fixture_library/FixturePackStreamer.h"
@@ -8,6 +8,7 @@
 #include "vortan_core/MessageHandler.h"
 #include "vortan_core/ProgressReporter.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <set>
@@ -127,4 +128,29 @@ QByteArray FixturePack::firmwareImage(const FixTemplateKey &key, int cardType) c
             return std::move(image.second);
     }
     return QByteArray();
+}
+
+namespace {
+
+template<class Streamer> bool saveInto(Streamer streamer, const typename Streamer::type &value, QByteArray *bytes)
+{
+    QBuffer buffer(bytes);
+    return buffer.open(QIODevice::WriteOnly) && streamer.save(&buffer, value);
+}
+
+} // namespace
+
+bool FixturePack::directoryFiles(const std::vector<FixtureTemplate> &templates,
+                                 std::map<QString, QByteArray> *files) const
+{
+    files->clear();
+    if (!saveInto(FixturePackStreamer(), *this, &(*files)[fileName(Manifest)]) ||
+        !saveInto(ManufacturersXmlStreamer(), manufacturers, &(*files)[fileName(Manufacturers)]))
+        return false;
+    for (const FixtureTemplate &panelType : templates) {
+        if (!saveInto(FixtureTemplateStreamer(), panelType,
+                      &(*files)[fixTemplateFileName(panelType.key, FileType::FixtureDefinition)]))
+            return false;
+    }
+    return true;
 }

@@ -18,6 +18,8 @@ constexpr qint64 MaxDeflateRatio = 1032;
 constexpr qint64 ZlibOverheadBytes = 64;
 // An empty input still needs a zlib header, an empty final block and the trailer.
 constexpr int MinimumCompressCapacity = 16;
+// Deflate output above this share of the input (per cent) is not worth its inflating.
+constexpr qint64 StoredBlocksAbovePercent = 99;
 
 } // namespace
 
@@ -27,10 +29,19 @@ std::optional<QByteArray> compressFrameImage(const QByteArray &bytes)
     if (bound < 0)
         return std::nullopt;
     QByteArray compressed(std::max(bound, MinimumCompressCapacity), Qt::Uninitialized);
-    const int length =
+    int length =
         compressBuffer(bytes.constData(), uint32_t(bytes.size()), compressed.data(), uint32_t(compressed.size()), -1);
     if (length < 0)
         return std::nullopt;
+    // A picture compressed already (PNG, JPEG) gains next to nothing from deflate, and inflating
+    // its Huffman codes again on every export and load costs more than copying the file: such
+    // bytes are kept in stored blocks, the same zlib format, which inflate at copy speed.
+    if (qint64(length) * 100 > qint64(bytes.size()) * StoredBlocksAbovePercent) {
+        length = compressBuffer(bytes.constData(), uint32_t(bytes.size()), compressed.data(),
+                                uint32_t(compressed.size()), 0);
+        if (length < 0)
+            return std::nullopt;
+    }
     compressed.truncate(length);
     return compressed;
 }

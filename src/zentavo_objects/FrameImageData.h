@@ -14,7 +14,8 @@
 // The largest uncompressed frame image accepted: a 16-bit RGBA picture of 128 megapixels.
 constexpr qint64 MaxFrameImageBytes = qint64(1) << 30;
 
-// The bytes compressed in the zlib format at the default level; nothing when compression failed.
+// The bytes compressed in the zlib format at the default level, or in stored blocks (level 0) when
+// that saves less than 1 %; nothing when compression failed.
 std::optional<QByteArray> compressFrameImage(const QByteArray &bytes);
 
 // The bytes inflated from the compressed form, which must give exactly originalSize bytes. The

@@ -16,6 +16,7 @@
 
 #include "archive/Archive.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 QPointer<ItemModels::PanelModel> CanvasFixture::s_panelModel;
 
@@ -70,6 +73,78 @@ const FixturePaint &fixturePaint()
 {
     static const FixturePaint shared;
     return shared;
+}
+
+// The status dot is drawn as a picture made once for its colour: antialiasing a circle and its
+// outline again for each of 2,200 online fixtures was most of a full repaint of the canvas. A
+// circle looks the same under any turn, mirror or even scale, so wherever the item is placed so,
+// the dot of the same size on screen is the same picture at a place rounded to a quarter pixel.
+// The picture is painted exactly as the dot would be: filled with the status colour, outlined with
+// the cosmetic outline pen, antialiased.
+constexpr int DotSpritePad = 2;
+constexpr int DotSpritePhases = 4;
+
+const QImage &statusDotSprite(const QColor &colour, qreal diameter, qreal ratio, int phaseX, int phaseY)
+{
+    struct Key
+    {
+        QRgb colour;
+        qint64 diameter;
+        qint64 ratio;
+        int phaseX;
+        int phaseY;
+        bool operator<(const Key &other) const
+        {
+            return std::tie(colour, diameter, ratio, phaseX, phaseY) <
+                std::tie(other.colour, other.diameter, other.ratio, other.phaseX, other.phaseY);
+        }
+    };
+    thread_local std::map<Key, QImage> sprites;
+    const Key key{colour.rgba(), qRound64(diameter * 1024), qRound64(ratio * 1024), phaseX, phaseY};
+    const auto found = sprites.find(key);
+    if (found != sprites.end())
+        return found->second;
+    const int side = int(std::ceil(diameter * ratio)) + 2 * DotSpritePad + 1;
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    sprite.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(fixturePaint().outlinePen);
+        painter.setBrush(colour);
+        // The centre sits in the middle of its quarter pixel.
+        const qreal centreX = (DotSpritePad + (phaseX + 0.5) / DotSpritePhases) / ratio;
+        const qreal centreY = (DotSpritePad + (phaseY + 0.5) / DotSpritePhases) / ratio;
+        painter.drawEllipse(QRectF(centreX - diameter / 2, centreY - diameter / 2, diameter, diameter));
+    }
+    return sprites.emplace(key, std::move(sprite)).first->second;
+}
+
+// Draws the dot of the given diameter on screen around the item's local point from its picture;
+// false (nothing drawn) where the item is sheared or scaled unevenly, which the picture would not
+// show.
+bool drawStatusDot(QPainter *painter, const QPointF &centre, qreal diameter, const QColor &colour)
+{
+    const QTransform world = painter->worldTransform();
+    if (world.type() > QTransform::TxRotate)
+        return false;
+    const qreal across = std::hypot(world.m11(), world.m12());
+    const qreal down = std::hypot(world.m21(), world.m22());
+    if (!(across > 0) || std::abs(across - down) > 1e-9 * across ||
+        std::abs(world.m11() * world.m21() + world.m12() * world.m22()) > 1e-9 * across * down)
+        return false;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QPointF onScreen = world.map(centre) * ratio;
+    const qreal pixelX = std::floor(onScreen.x());
+    const qreal pixelY = std::floor(onScreen.y());
+    const int phaseX = std::clamp(int((onScreen.x() - pixelX) * DotSpritePhases), 0, DotSpritePhases - 1);
+    const int phaseY = std::clamp(int((onScreen.y() - pixelY) * DotSpritePhases), 0, DotSpritePhases - 1);
+    const QImage &sprite = statusDotSprite(colour, diameter, ratio, phaseX, phaseY);
+    painter->setWorldTransform(QTransform());
+    painter->drawImage(QPointF((pixelX - DotSpritePad) / ratio, (pixelY - DotSpritePad) / ratio), sprite);
+    painter->setWorldTransform(world);
+    return true;
 }
 
 // The stripe brushes, made on first use.
@@ -496,14 +571,17 @@ void CanvasFixture::paintFixture(QPainter *painter, bool selected, double lod)
             const double t = dpiScaled(12) / lod;
             if (s >= t) {
                 if (indicatorShown()) {
-                    painter->save();
-                    painter->setRenderHint(QPainter::Antialiasing, true);
-                    painter->setPen(r.outlinePen);
-                    painter->setBrush(statusBrush());
                     const double dot = dpiScaled(8) / lod;
                     const double margin = dpiScaled(2.5) / lod;
-                    painter->drawEllipse(QRectF(m_rect.x() + margin, m_rect.y() + margin, dot, dot));
-                    painter->restore();
+                    const QRectF circle(m_rect.x() + margin, m_rect.y() + margin, dot, dot);
+                    if (!drawStatusDot(painter, circle.center(), dpiScaled(8), statusBrush().color())) {
+                        painter->save();
+                        painter->setRenderHint(QPainter::Antialiasing, true);
+                        painter->setPen(r.outlinePen);
+                        painter->setBrush(statusBrush());
+                        painter->drawEllipse(circle);
+                        painter->restore();
+                    }
                 }
                 if (hasMarker())
                     paintMarker(painter, lod);

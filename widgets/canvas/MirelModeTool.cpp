@@ -134,13 +134,6 @@ void MirelModeTool::removeApplicationFilter()
     filtering = false;
 }
 
-bool MirelModeTool::seamInMode(bool vertical, bool onPanelEdge, int mode)
-{
-    if (vertical)
-        return ((mode & VerticalEdgeSeams) && onPanelEdge) || (mode & VerticalSeams);
-    return ((mode & HorizontalEdgeSeams) && onPanelEdge) || (mode & HorizontalSeams);
-}
-
 template<typename Visit> void MirelModeTool::forEachTakingPart(Visit &&visit) const
 {
     if (!canvas)

@@ -229,9 +229,9 @@ public slots:
     void setMagenta();
     void setYellow();
     void onMirelModeChange(int mode);
-    void setItemsSelected(FixtureToMirelMap itemIds, bool state);
+    void setItemsSelected(const FixtureToMirelMap &itemIds, bool state);
     void setCopyActionsState(size_t modules);
-    void setItemsHighlighted(FixtureToMirelMap itemIds, bool state);
+    void setItemsHighlighted(const FixtureToMirelMap &itemIds, bool state);
     void setItemsHighlighted(FixtureToMirelSettingsMap itemIds);
     void setSeamsVisible(FixtureToMirelMap seamIds, bool visible);
     void setSeamsEnabled(FixtureToMirelMap seamIds, bool visible);
@@ -250,7 +250,13 @@ private:
     // unhighlight.
     void collectAll(int bits, FixtureToMirelMap &deselect, FixtureToMirelMap &unhighlight);
     // Whether a seam belongs to the selection mode.
-    static bool seamInMode(bool vertical, bool onPanelEdge, int mode);
+    // Inline: Select All asks it for every seam of every fixture.
+    static bool seamInMode(bool vertical, bool onPanelEdge, int mode)
+    {
+        if (vertical)
+            return ((mode & VerticalEdgeSeams) && onPanelEdge) || (mode & VerticalSeams);
+        return ((mode & HorizontalEdgeSeams) && onPanelEdge) || (mode & HorizontalSeams);
+    }
     // One edit transaction over the listed fixtures' items; the editor returns whether it changed
     // a flag. Fixtures without items are skipped; a database failure drops the whole edit.
     using ItemsEdit = std::function<bool(quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids)>;

@@ -19,6 +19,7 @@
 #include <QIcon>
 
 #include <algorithm>
+#include <bitset>
 #include <set>
 
 QAction *MirelModeTool::fineControlsAction = nullptr;
@@ -58,16 +59,44 @@ struct MirelActionEntry
 };
 
 // The three flags of one item record.
-// The item ids listed for one fixture, sorted once: a selection of every seam of a large fixture
-// is looked up without a node per id.
+// The item ids listed for one fixture as one bit per item the fixture may have: its seams, its
+// modules and its panel item are numbered in ranges of their own (MirelItems), so a selection of
+// every seam of 2,200 fixtures is marked and looked up without sorting or searching. An id outside
+// the fixture's ranges belongs to no record of it and is not kept.
 class MirelListedIds
 {
 public:
-    explicit MirelListedIds(std::vector<qint32> ids) : m_ids(std::move(ids)) { std::sort(m_ids.begin(), m_ids.end()); }
-    bool count(qint32 id) const { return std::binary_search(m_ids.begin(), m_ids.end(), id); }
+    MirelListedIds(quint32 fixtureId, const std::vector<qint32> &ids)
+        : m_firstSeam(qint64(fixtureId) * MirelItems::MaxSeams),
+          m_firstModule(MirelItems::FirstModuleId + qint64(fixtureId) * MirelItems::MaxModules),
+          m_panel(MirelItems::FirstPanelId + qint64(fixtureId))
+    {
+        for (const qint32 id : ids) {
+            if (const quint64 seam = quint64(id - m_firstSeam); seam < quint64(MirelItems::MaxSeams))
+                m_seams[seam] = true;
+            else if (const quint64 module = quint64(id - m_firstModule); module < quint64(MirelItems::MaxModules))
+                m_modules[module] = true;
+            else if (id == m_panel)
+                m_panelListed = true;
+        }
+    }
+    // One subtraction and compare per range: Select All asks this for every seam of the wall.
+    bool count(qint32 id) const
+    {
+        if (const quint64 seam = quint64(id - m_firstSeam); seam < quint64(MirelItems::MaxSeams))
+            return m_seams[seam];
+        if (const quint64 module = quint64(id - m_firstModule); module < quint64(MirelItems::MaxModules))
+            return m_modules[module];
+        return id == m_panel && m_panelListed;
+    }
 
 private:
-    std::vector<qint32> m_ids;
+    qint64 m_firstSeam;
+    qint64 m_firstModule;
+    qint64 m_panel;
+    std::bitset<MirelItems::MaxSeams> m_seams;
+    std::bitset<MirelItems::MaxModules> m_modules;
+    bool m_panelListed = false;
 };
 
 template<typename Record> bool writeMirelFlag(Record &record, bool Record::*flag, bool value)
@@ -98,8 +127,8 @@ bool writePanelMirelFlag(MirelItems &items, const MirelListedIds &listed, bool M
 // The edit that writes one flag of the listed seams.
 auto seamFlagEdit(bool MirelSeam::*flag, bool value)
 {
-    return [flag, value](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const MirelListedIds listed(ids);
+    return [flag, value](quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids) {
+        const MirelListedIds listed(fixtureId, ids);
         return writeListedMirelFlags(items.seams, listed, flag, value);
     };
 }
@@ -341,22 +370,29 @@ void MirelModeTool::editItems(const FixtureToMirelMap &itemIds, const ItemsEdit 
     }
 }
 
-void MirelModeTool::setItemsSelected(FixtureToMirelMap itemIds, bool state)
+void MirelModeTool::setItemsSelected(const FixtureToMirelMap &itemIds, bool state)
 {
     if (itemIds.empty())
         return;
     bool verticalSelected = false;
     bool horizontalSelected = false;
-    editItems(itemIds, [&](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const MirelListedIds listed(ids);
+    editItems(itemIds, [&](quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids) {
+        const MirelListedIds listed(fixtureId, ids);
         bool changed = false;
-        // One pass over the seams writes the flags and gathers the orientations selected.
+        // One pass over the seams writes the flags and gathers the orientations selected (in
+        // locals: the compiler keeps them in registers over the 2,200 fixtures' seams).
+        bool vertical = false;
+        bool horizontal = false;
         for (MirelSeam &seam : items.seams) {
-            if (listed.count(seam.id) && writeMirelFlag(seam, &MirelSeam::selected, state))
+            if (seam.selected != state && listed.count(seam.id)) {
+                seam.selected = state;
                 changed = true;
-            if (seam.selected)
-                (seam.vertical ? verticalSelected : horizontalSelected) = true;
+            }
+            vertical |= seam.selected && seam.vertical;
+            horizontal |= seam.selected && !seam.vertical;
         }
+        verticalSelected |= vertical;
+        horizontalSelected |= horizontal;
         changed = writeListedMirelFlags(items.modules, listed, &MirelModule::selected, state) || changed;
         return writePanelMirelFlag(items, listed, &MirelModule::selected, state) || changed;
     });
@@ -367,12 +403,12 @@ void MirelModeTool::setItemsSelected(FixtureToMirelMap itemIds, bool state)
     emit onSeamSelectionStateChanged(verticalSelected, horizontalSelected);
 }
 
-void MirelModeTool::setItemsHighlighted(FixtureToMirelMap itemIds, bool state)
+void MirelModeTool::setItemsHighlighted(const FixtureToMirelMap &itemIds, bool state)
 {
     if (itemIds.empty())
         return;
-    editItems(itemIds, [state](quint32, MirelItems &items, const std::vector<qint32> &ids) {
-        const MirelListedIds listed(ids);
+    editItems(itemIds, [state](quint32 fixtureId, MirelItems &items, const std::vector<qint32> &ids) {
+        const MirelListedIds listed(fixtureId, ids);
         bool changed = writeListedMirelFlags(items.seams, listed, &MirelSeam::highlighted, state);
         changed = writeListedMirelFlags(items.modules, listed, &MirelModule::highlighted, state) || changed;
         return writePanelMirelFlag(items, listed, &MirelModule::highlighted, state) || changed;

@@ -190,6 +190,7 @@ bool MirelModeTool::handleKeyPress(QKeyEvent *event)
                     list = &(*selected)[fixtureId];
                     held = *list;
                     std::sort(held.begin(), held.end());
+                    list->reserve(list->size() + entry->seams.size() + entry->modules.size() + 1);
                 }
                 if (!std::binary_search(held.begin(), held.end(), id))
                     list->push_back(id);

@@ -39,43 +39,87 @@ Archive::ConstObjectPtr layoutObject(Archive::ArrayId arrayId, quint32 objectId)
     }
 }
 
-QString layoutHex(quint32 value, int digits)
+constexpr char HexDigits[] = "0123456789abcdef";
+
+// The value in lower-case hexadecimal, at least digits (up to 16) long with zeros in front, as
+// QString::arg with that field width and fill gives it: the export writes some 30,000 of these
+// texts, and arg's parsing of its pattern was most of the export's time.
+QString paddedHex(quint64 value, int digits)
 {
-    return QStringLiteral("0x%1").arg(value, digits, 16, QLatin1Char('0'));
+    char text[16];
+    int length = 0;
+    for (quint64 rest = value; (rest != 0 || length < digits) && length < 16; rest >>= 4)
+        text[15 - length++] = HexDigits[rest & 0xF];
+    return QString::fromLatin1(text + 16 - length, length);
 }
 
-// The angle of the first edge of the group's outline: the bounding rectangle of its fixtures
-// placed without the group, from its top-left corner, mapped by the group's transform. 0 for no
-// group, whose outline is an empty rectangle at the origin.
-double groupOutlineAngle(quint32 groupId)
+QString layoutHex(quint32 value, int digits)
 {
-    if (groupId == Archive::INVALID_OBJECT)
-        return 0.0;
-    Bitvector members;
+    return QStringLiteral("0x") + paddedHex(value, digits);
+}
+
+// The angle of the first edge of the outline of a group with these members: the bounding
+// rectangle of the fixtures placed without the group, from its top-left corner, mapped by the
+// group's transform.
+double outlineAngle(quint32 groupId, const std::vector<quint32> &members)
+{
+    Bitvector ids;
+    for (const quint32 id : members)
+        ids.set(id, true);
+    const GeometryCache &geometry = GeometryCache::instance();
+    const QPolygonF outline =
+        geometry.groupTransform(groupId).map(QPolygonF(geometry.fixturesBoundingRect(ids, false)));
+    return outline.size() < 2 ? 0.0 : QLineF(outline[0], outline[1]).angle();
+}
+
+// The members of every group of the project, by group id; empty without a project.
+std::unordered_map<quint32, std::vector<quint32>> groupMembers()
+{
+    std::unordered_map<quint32, std::vector<quint32>> members;
     try {
         Archive::ObjectIterator<Fixture> fixtures(Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID));
         while (fixtures.next()) {
-            if (fixtures.object()->groupId == groupId)
-                members.set(fixtures.id(), true);
+            if (fixtures.object()->groupId != Archive::INVALID_OBJECT)
+                members[fixtures.object()->groupId].push_back(fixtures.id());
         }
     } catch (const Archive::archive_exception &) {
-        return 0.0;
+        members.clear();
     }
-    const GeometryCache &geometry = GeometryCache::instance();
-    const QPolygonF outline =
-        geometry.groupTransform(groupId).map(QPolygonF(geometry.fixturesBoundingRect(members, false)));
-    return outline.size() < 2 ? 0.0 : QLineF(outline[0], outline[1]).angle();
+    return members;
 }
 
 } // namespace
 
+double GroupAngles::angle(quint32 groupId)
+{
+    // No group: the outline of an empty rectangle at the origin.
+    if (groupId == Archive::INVALID_OBJECT)
+        return 0.0;
+    const auto known = m_angles.find(groupId);
+    if (known != m_angles.end())
+        return known->second;
+    if (!m_membersGathered) {
+        m_members = groupMembers();
+        m_membersGathered = true;
+    }
+    const auto members = m_members.find(groupId);
+    const double angle = outlineAngle(groupId, members == m_members.end() ? std::vector<quint32>() : members->second);
+    m_angles.emplace(groupId, angle);
+    return angle;
+}
+
 QString macAddressText(quint64 nodeAddress)
 {
-    QStringList bytes;
-    for (int shift = 56; shift >= 16; shift -= 8) {
-        bytes << QStringLiteral("%1").arg((nodeAddress >> shift) & 0xFF, 2, 16, QLatin1Char('0'));
+    // "aa:bb:cc:dd:ee:ff": two digits and a colon for each of the six bytes but the last.
+    char bytes[17];
+    for (int n = 0; n < 6; ++n) {
+        const unsigned byte = unsigned(nodeAddress >> (56 - 8 * n)) & 0xFF;
+        bytes[3 * n] = HexDigits[byte >> 4];
+        bytes[3 * n + 1] = HexDigits[byte & 0xF];
+        if (n < 5)
+            bytes[3 * n + 2] = ':';
     }
-    QString text = bytes.join(QLatin1Char(':'));
+    QString text = QString::fromLatin1(bytes, int(sizeof bytes));
     const quint64 subAddress = nodeAddress & 0xFFFF;
     if (subAddress != 0)
         text += QLatin1Char(',') + QString::number(subAddress);
@@ -89,7 +133,7 @@ QString rotationText(double fixtureRotation, double groupAngle)
 }
 
 std::vector<QString> propertyValues(const Fixture &fixture, quint32 fixtureId, const PanelTopology &panelTopology,
-                                    const FixtureTopology &fixtureTopology)
+                                    const FixtureTopology &fixtureTopology, GroupAngles *groupAngles)
 {
     std::vector<QString> values(PropertyCount);
     const Archive::ConstObjectPtr templateObject = layoutObject(FIXTURE_TEMPLATE_ARRAY_ID, fixture.templateId);
@@ -113,7 +157,8 @@ std::vector<QString> propertyValues(const Fixture &fixture, quint32 fixtureId, c
     const QPointF corner = GeometryCache::instance().fixtureTransform(fixtureId, true).map(QPointF(-u / 2, -u / 2));
     values[XPosition] = QString::number(std::floor(corner.x() / u + 0.5), 'g', 6);
     values[YPosition] = QString::number(std::floor(corner.y() / u + 0.5), 'g', 6);
-    values[Rotation] = rotationText(fixture.rotation, groupOutlineAngle(fixture.groupId));
+    GroupAngles ownAngles;
+    values[Rotation] = rotationText(fixture.rotation, (groupAngles ? *groupAngles : ownAngles).angle(fixture.groupId));
 
     values[MacAddress] = macAddressText(fixture.nodeAddress);
     const Archive::ConstObjectPtr panelObject =

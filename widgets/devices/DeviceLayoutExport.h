@@ -4,11 +4,13 @@
 // they are written to. The file is replaced whole (QSaveFile), so a failed write keeps any old
 // file and is reported as a failure.
 //
-// Main thread: reads the current project and the installed geometry cache.
+// propertyValues reads the current project and the installed geometry cache: main thread.
+// writeLayoutCsv and saveLayoutCsv touch only their arguments: any thread.
 
 #include <QString>
 #include <QtGlobal>
 
+#include <unordered_map>
 #include <vector>
 
 class Fixture;
@@ -44,10 +46,25 @@ QString macAddressText(quint64 nodeAddress);
 // The fixture's rotation relative to its group's first outline edge (groupAngle, degrees in
 // [0, 360)), folded into [-180, 180].
 QString rotationText(double fixtureRotation, double groupAngle);
+// The angle of the first edge of each group's outline (the reference of its fixtures' rotation
+// texts), each computed once: the fixtures of every group are gathered in one pass over the
+// project when the first angle is asked for. One object serves the rows of one export.
+class GroupAngles
+{
+public:
+    double angle(quint32 groupId);
+
+private:
+    bool m_membersGathered = false;
+    std::unordered_map<quint32, std::vector<quint32>> m_members;
+    std::unordered_map<quint32, double> m_angles;
+};
+
 // The texts of every property for the fixture, indexed by Property. A missing template, layer or
-// device leaves its texts empty.
+// device leaves its texts empty. Without groupAngles the fixture's group outline is computed
+// from the whole project for this fixture alone.
 std::vector<QString> propertyValues(const Fixture &fixture, quint32 fixtureId, const PanelTopology &panelTopology,
-                                    const FixtureTopology &fixtureTopology);
+                                    const FixtureTopology &fixtureTopology, GroupAngles *groupAngles = nullptr);
 
 // Writes the rows as CSV (RFC 4180 quoting, a line feed after every row). False when the device
 // is not open for writing or refused a write.

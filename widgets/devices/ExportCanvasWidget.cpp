@@ -193,9 +193,11 @@ void ExportCanvasWidget::exportCanvas()
 
 bool ExportCanvasWidget::saveImage(const QImage &image)
 {
+    // Held while the file is written, so that a chosen USB medium stays mounted.
+    FileDialogs::MountGuardHold medium;
     const QString path =
         FileDialogs::getSaveFileName(this, tr("Export Canvas Image To"), tr("Image files"), QStringLiteral("png"),
-                                     defaultFileName(), QStringLiteral("File/LastSceneExport"), nullptr, nullptr);
+                                     defaultFileName(), QStringLiteral("File/LastSceneExport"), &medium, nullptr);
     if (path.isEmpty())
         return false;
     // The file is replaced whole, so a failed write keeps an older file of that name.

@@ -4,6 +4,7 @@
 #include "appengine/settings/VersionedSettings.h"
 #include "widgets/dialogs/DialogGeometry.h"
 #include "widgets/dialogs/FileDialogs.h"
+#include "widgets/progress/WorkerProgressPage.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -11,6 +12,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/ConstArrayIterator.h"
 #include "archive/ObjectIterator.h"
+#include "vortan_core/EventLoopTask.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -192,11 +195,12 @@ DeviceLayoutExport::Rows ExportFixturesWidget::layoutRows()
         chosen.push_back(m_properties.value(name));
     }
     DeviceLayoutExport::Rows rows{names};
+    DeviceLayoutExport::GroupAngles groupAngles;
     try {
         Archive::ObjectIterator<Fixture> fixtures(Archive::ConstArrayIterator::committed(FIXTURE_ARRAY_ID));
         while (fixtures.next()) {
-            const std::vector<QString> values = DeviceLayoutExport::propertyValues(*fixtures.object(), fixtures.id(),
-                                                                                   m_panelTopology, m_fixtureTopology);
+            const std::vector<QString> values = DeviceLayoutExport::propertyValues(
+                *fixtures.object(), fixtures.id(), m_panelTopology, m_fixtureTopology, &groupAngles);
             std::vector<QString> row;
             row.reserve(chosen.size());
             for (const DeviceLayoutExport::Property property : chosen) {
@@ -213,13 +217,25 @@ DeviceLayoutExport::Rows ExportFixturesWidget::layoutRows()
 void ExportFixturesWidget::exportFixtures()
 {
     const DeviceLayoutExport::Rows rows = layoutRows();
+    // Held while the file is written, so that a chosen USB medium stays mounted.
+    FileDialogs::MountGuardHold medium;
     const QString path =
         FileDialogs::getSaveFileName(this, tr("Export To"), tr("CSV files"), QStringLiteral("csv"), defaultFileName(),
-                                     QStringLiteral("File/LastFixtureExport"), nullptr, nullptr);
+                                     QStringLiteral("File/LastFixtureExport"), &medium, nullptr);
     if (path.isEmpty())
         return;
-    if (DeviceLayoutExport::saveLayoutCsv(path, rows))
+    const QPointer<ExportFixturesWidget> self(this);
+    const bool saved = saveRows(path, rows);
+    if (!self)
+        return;
+    if (saved)
         MessageBoxes::current().information(this, windowTitle(), tr("The layout was exported successfully"));
     else
         MessageBoxes::current().critical(this, windowTitle(), tr("Failed to export the layout"));
+}
+
+bool ExportFixturesWidget::saveRows(const QString &path, const DeviceLayoutExport::Rows &rows)
+{
+    const WorkerProgressPage page(this, windowTitle(), tr("Exporting"));
+    return runWhileEventsTurn([&path, &rows] { return DeviceLayoutExport::saveLayoutCsv(path, rows); });
 }

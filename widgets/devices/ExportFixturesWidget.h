@@ -7,7 +7,8 @@
 // whole, and a failed open, write or replace is told as a failure. Exporting leaves the dialog
 // open; Close ends it. The dialog's geometry is kept under "ExportFixtures".
 //
-// Main thread; exec() and Export block in modal dialogs.
+// Main thread; exec() and Export block in modal dialogs. The file is written on another thread
+// while the waiting page covers the window and the event loop turns.
 
 #include "widgets/base/TranslatableWidget.h"
 #include "widgets/devices/DeviceLayoutExport.h"
@@ -65,6 +66,9 @@ public:
     QString defaultFileName() const;
     // The header of the chosen names, then one row per fixture of the project in ascending id.
     DeviceLayoutExport::Rows layoutRows();
+    // Writes the rows to the file on another thread, the waiting page over the window meanwhile;
+    // false when the file could not be written or replaced.
+    bool saveRows(const QString &path, const DeviceLayoutExport::Rows &rows);
 
 public slots:
     void selectRows();

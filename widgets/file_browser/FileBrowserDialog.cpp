@@ -2,6 +2,7 @@
 
 #include "os/mounts/DiskNotification.h"
 #include "os/mounts/MountGuard.h"
+#include "vortan_core/Log.h"
 #include "vortan_widgets/BreadcrumbWidget.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/file_browser/FileBrowserList.h"
@@ -21,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -444,8 +447,10 @@ void FileBrowserDialog::onItemDoubleClicked(const QModelIndex &index)
         if (device.isEmpty() || FileBrowserPaths::cleanEntryName(device) != device)
             return;
         m_mountGuard = acquireMountGuard(device);
-        if (!m_mountGuard->isMounted())
+        if (!m_mountGuard->isMounted()) {
+            reportMountFailure(device, m_mountGuard->error());
             return;
+        }
         m_currentDevice = device;
         setLastUsbDevice(device);
         folder = usbMountPoint();
@@ -469,6 +474,35 @@ void FileBrowserDialog::onItemDoubleClicked(const QModelIndex &index)
     m_ui.fileTable->clearSelection();
     m_selectedPaths.clear();
     updateButtons();
+}
+
+QString FileBrowserDialog::mountFailureReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return tr("The drive is no longer there.");
+    case EINVAL:
+        return tr("It holds no FAT file system that the unit can read.");
+    case EBUSY:
+        return tr("Another USB drive is mounted, and only one can be used at a time.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return tr("The unit is not allowed to mount it.");
+    case ENOSYS:
+        return tr("This program has no access to removable media.");
+    default:
+        return QString::fromLocal8Bit(strerror(error));
+    }
+}
+
+void FileBrowserDialog::reportMountFailure(const QString &device, int error)
+{
+    logMessage(LogPriorities::Error, "USB drive %s could not be opened: %s", qPrintable(device), strerror(error));
+    ZentavoMessageBox::warning(this, tr("USB Drive"),
+                               tr("The USB drive could not be opened.\n\n%1").arg(mountFailureReason(error)));
 }
 
 void FileBrowserDialog::onSelectionChanged()

@@ -3,7 +3,8 @@
 // of breadcrumbs for the way back, Up and New Folder, and a file name field when saving. At its
 // top it lists the USB drives; entering one mounts it on the USB mount point ("/usb") and holds
 // the mount while the user browses it; a caller can take a copy of that hold to use the chosen
-// file. Pulling the shown medium out returns to the list of drives with a warning.
+// file. A drive that cannot be mounted is not entered, with a message that says why. Pulling the
+// shown medium out returns to the list of drives with a warning.
 //
 // Paths from outside stay inside their roots: a typed file name is one entry of the shown folder,
 // a drive name one entry of "/dev", and a folder on a medium (followed through its links) lies
@@ -112,6 +113,10 @@ private:
     void onNewFolderClicked();
     void pushCrumb(const QString &path, const QString &text);
     void releaseMount();
+    // A drive that could not be mounted is not entered: the user is told why, and the log too.
+    void reportMountFailure(const QString &device, int error);
+    // Why, for the user, from the error number of the drive's mount guard.
+    static QString mountFailureReason(int error);
     // Under the mount point: the mounted guard's device becomes the watched one, or nothing is
     // offered when no medium is mounted.
     void followMountedDevice();

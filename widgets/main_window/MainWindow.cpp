@@ -5,6 +5,7 @@
 #include "os/threads/Clock.h"
 #include "vortan_core/Check.h"
 #include "vortan_core/Log.h"
+#include "vortan_widgets/FullScreen.h"
 #include "vortan_widgets/Popover.h"
 #include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
 #include "widgets/main_window/PlainWindowPage.h"
@@ -86,7 +87,7 @@ MainWindow::MainWindow()
     }
     setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setWindowState(windowState() | Qt::WindowFullScreen);
+    setFullScreen(*this);
 }
 
 MainWindow::~MainWindow()

@@ -5,8 +5,10 @@
 #include "appengine/notifications/UncleanShutdownNotice.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "os/files/FileSystem.h"
+#include "vortan_core/EventLoopTask.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "widgets/dialogs/FileDialogs.h"
+#include "widgets/progress/WorkerProgressPage.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -291,21 +294,34 @@ void CrashManagementWidget::exportSelectedReports()
                                                              QStringLiteral("File/LastCrashReportExport"), &guard);
     if (folder.isEmpty())
         return;
-    const QStringList failed = copyReports(selectedPaths(), folder);
+    const QPointer<CrashManagementWidget> self(this);
+    QStringList failed;
+    {
+        WorkerProgressPage page(this, tr("Export crash reports"), tr("Exporting"));
+        failed = copyReports(selectedPaths(), folder, &page);
+    }
     guard.reset();
-    reportFailures(tr("Export crash reports"), tr("could not be exported to %1").arg(folder), failed);
+    if (self)
+        reportFailures(tr("Export crash reports"), tr("could not be exported to %1").arg(folder), failed);
 }
 
-QStringList CrashManagementWidget::copyReports(const QStringList &sources, const QString &folder)
+QStringList CrashManagementWidget::copyReports(const QStringList &sources, const QString &folder,
+                                               WorkerProgressPage *page)
 {
     QStringList failed;
-    for (const QString &source : sources) {
+    for (int n = 0; n < sources.size(); ++n) {
+        const QString &source = sources[n];
         const QString name = QFileInfo(source).fileName();
+        const QString target = QDir(folder).filePath(name);
+        if (page) {
+            page->setProgress(quint64(n), quint64(sources.size()));
+            page->setDetail(name);
+        }
         bool copied = false;
         {
             // QFile::copy refuses an existing target and removes what it wrote when it fails.
             const ScopedWatchdogOverride longCopy(CopyWatchdogSeconds);
-            copied = QFile::copy(source, QDir(folder).filePath(name));
+            copied = runWhileEventsTurn([&source, &target] { return QFile::copy(source, target); });
         }
         if (!copied)
             failed << name;

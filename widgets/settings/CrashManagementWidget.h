@@ -4,7 +4,8 @@
 // clears preference 9, the factory choice), and the list of the report archives ("*.cdp") it
 // saved under the data directory's "crash_dumps", newest first, to export to a chosen folder or
 // delete. Copies and removals that fail are reported in one box naming the first files; emptying
-// the folder is confirmed first. Main thread only.
+// the folder is confirmed first. An export shows the waiting page over the window while the copies
+// run on another thread. Main thread only.
 
 #include "widgets/base/TranslatableWidget.h"
 
@@ -20,6 +21,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class WorkerProgressPage;
 
 // The rows of the report list: a 48 x 48 icon in a 50 x 50 square at the left, the name in bold
 // beside it; the selected row in the highlight colours, the row under the mouse on the
@@ -77,8 +79,11 @@ public:
     void refreshReports();
 
     // Copies each file into the folder under its own name, each copy inside its own watchdog
-    // override; a file already there is kept. Returns the names of the files not copied.
-    static QStringList copyReports(const QStringList &sources, const QString &folder);
+    // override and on a thread of its own while the event loop turns (the interface thread is
+    // never held by a copy); a file already there is kept. The page, when given, shows which file
+    // is copied and how many are done. Returns the names of the files not copied.
+    static QStringList copyReports(const QStringList &sources, const QString &folder,
+                                   WorkerProgressPage *page = nullptr);
 
 public slots:
     void handlePreferenceValueChange(uint id, QVariant value);

@@ -237,9 +237,9 @@ void FixturePacksWidget::resetSelection()
     updatePackView();
 }
 
-QString FixturePacksWidget::chooseBundleFile()
+QString FixturePacksWidget::chooseBundleFile(FileDialogs::MountGuardHold *guard)
 {
-    return FileDialogs::getFixturePackFileName(this, nullptr);
+    return FileDialogs::getFixturePackFileName(this, guard);
 }
 
 QString FixturePacksWidget::chooseExportFile(const QString &typeName, const QString &extension,
@@ -252,7 +252,9 @@ QString FixturePacksWidget::chooseExportFile(const QString &typeName, const QStr
 
 void FixturePacksWidget::addPackFromFile()
 {
-    const QString path = chooseBundleFile();
+    // Held until the pack is in the library, so that a chosen USB medium stays mounted.
+    FileDialogs::MountGuardHold medium;
+    const QString path = chooseBundleFile(&medium);
     if (path.isEmpty())
         return;
     ErrorBoxMessageHandler errors(this, packsText("Add Pack Error"));

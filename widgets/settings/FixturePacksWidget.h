@@ -89,8 +89,9 @@ public:
     void restoreDefaultPacks();
 
 protected:
-    // The file questions; the window's file dialogs unless replaced.
-    virtual QString chooseBundleFile();
+    // The file questions; the window's file dialogs unless replaced. The guard keeps a chosen USB
+    // medium mounted while the caller reads or writes the file.
+    virtual QString chooseBundleFile(FileDialogs::MountGuardHold *guard);
     virtual QString chooseExportFile(const QString &typeName, const QString &extension, const QString &defaultName,
                                      FileDialogs::MountGuardHold *guard, FileDialogs::SaveStatus *status);
 

@@ -173,15 +173,17 @@ NotificationsSettingsWidget::NotificationsSettingsWidget(NotificationsSettings *
       m_chooseImportPath(std::move(chooseImportPath))
 {
     if (!m_chooseExportPath) {
-        m_chooseExportPath = [](QWidget *page) {
+        m_chooseExportPath = [this](QWidget *page) {
             return FileDialogs::getSaveFileName(page, tr("Choose a location for the data"), tr("XML files"),
                                                 QStringLiteral("xml"), QStringLiteral("notifications_settings.xml"),
-                                                QStringLiteral("File/LastNotificationsSettingsExport"), nullptr,
+                                                QStringLiteral("File/LastNotificationsSettingsExport"), &m_medium,
                                                 nullptr);
         };
     }
     if (!m_chooseImportPath) {
-        m_chooseImportPath = [](QWidget *page) { return FileDialogs::getNotificationSettingsFileName(page, nullptr); };
+        m_chooseImportPath = [this](QWidget *page) {
+            return FileDialogs::getNotificationSettingsFileName(page, &m_medium);
+        };
     }
     m_conditionsProxy->setSourceModel(m_conditionsModel);
 
@@ -344,10 +346,10 @@ void NotificationsSettingsWidget::removeRecipients()
 void NotificationsSettingsWidget::exportSettings()
 {
     const QString path = m_chooseExportPath(this);
-    if (path.isEmpty()) {
-        return;
+    if (!path.isEmpty()) {
+        m_conditionsModel->exportFile(path);
     }
-    m_conditionsModel->exportFile(path);
+    m_medium.reset();
 }
 
 void NotificationsSettingsWidget::importSettings()
@@ -364,10 +366,9 @@ void NotificationsSettingsWidget::importSettings()
         return;
     }
     const QString path = m_chooseImportPath(this);
-    if (path.isEmpty()) {
-        return;
-    }
-    if (!m_conditionsModel->importFile(path)) {
+    const bool imported = path.isEmpty() || m_conditionsModel->importFile(path);
+    m_medium.reset();
+    if (!imported) {
         ZentavoMessageBox failed(this);
         failed.setIconPixmap(notificationsBoxIcon(this, QStyle::SP_MessageBoxCritical));
         failed.setWindowTitle(tr("Import failed"));

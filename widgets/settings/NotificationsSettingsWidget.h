@@ -8,6 +8,7 @@
 
 #include "models/EmailSettingsModel.h"
 #include "widgets/base/TranslatableWidget.h"
+#include "widgets/dialogs/FileDialogs.h"
 
 #include <QItemSelection>
 #include <QPointer>
@@ -132,5 +133,7 @@ private:
     QVariant m_rememberedAddress;
     PathChooser m_chooseExportPath;
     PathChooser m_chooseImportPath;
+    // The USB medium of the file chosen by the file dialogs, held while it is read or written.
+    FileDialogs::MountGuardHold m_medium;
     std::vector<QMetaObject::Connection> m_recipientConnections;
 };

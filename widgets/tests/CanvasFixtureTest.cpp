@@ -344,6 +344,44 @@ TEST(CanvasFixture, StatusIndicatorBySizeOnScreen)
     EXPECT_TRUE(pixelNear(renderFixture(hidden, false), QPoint(16, 16), NormalFill, "fixture-status-hidden"));
 }
 
+TEST(CanvasFixture, StatusDotTurnedMirroredAndBetweenPixels)
+{
+    FixtureProject project;
+    CanvasFixture item;
+    item.setTemplate(PanelKey);
+    item.setState(CanvasFixture::HasNodeAddress | CanvasFixture::Online);
+    const struct
+    {
+        const char *name;
+        QTransform turn;
+    } cases[] = {
+        {"plain", QTransform()},
+        {"turned-90", QTransform().rotate(90)},
+        {"turned-30", QTransform().rotate(30)},
+        {"mirrored", QTransform().scale(-1, 1)},
+        {"between-pixels", QTransform().translate(0.37, 0.62)},
+        {"sheared", QTransform().shear(0.2, 0)},
+    };
+    for (const auto &c : cases) {
+        QImage image(QSize(120, 120), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        const QTransform world = QTransform::fromTranslate(-item.rect().center().x(), -item.rect().center().y()) *
+            c.turn * QTransform::fromTranslate(60, 60);
+        {
+            QPainter painter(&image);
+            painter.setWorldTransform(world);
+            QStyleOptionGraphicsItem option;
+            item.paint(&painter, &option, nullptr);
+        }
+        // The dot: 8 px at 2.5 px from the item's corner, its middle wherever the item is turned.
+        const QPointF centre = world.map(item.rect().topLeft() + QPointF(6.5, 6.5));
+        const QString name = QStringLiteral("fixture-status-dot-%1").arg(QLatin1String(c.name));
+        EXPECT_TRUE(pixelNear(image, centre.toPoint(), Qt::green, name, 8)) << c.name;
+        const QPointF outside = world.map(item.rect().topLeft() + QPointF(14, 14));
+        EXPECT_TRUE(pixelNear(image, outside.toPoint(), NormalFill, name, 8)) << c.name;
+    }
+}
+
 TEST(CanvasFixture, OrientationCornerIdentifyAndShapeOutline)
 {
     FixtureProject project;

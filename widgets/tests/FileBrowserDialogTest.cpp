@@ -7,6 +7,7 @@
 #include "FileBrowserTesting.h"
 #include "MessageBoxAnswers.h"
 #include "testing/Grabs.h"
+#include "testing/LogCapture.h"
 #include "vortan_widgets/BreadcrumbWidget.h"
 #include "widgets/file_browser/FileBrowserList.h"
 #include "widgets/file_browser/FileBrowserModel.h"
@@ -21,9 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 namespace file_browser_dialog_test {
 
 using file_browser_testing::answerModal;
+using file_browser_testing::FakeMount;
 
 QString crumbTexts(const FileBrowserDialog &dialog)
 {
@@ -184,14 +190,55 @@ TEST_F(FileBrowserDialogTest, EnteringADriveShowsUsbWhileAStartPathShowsLowerCas
     EXPECT_EQ(mount->mounts.size(), 1u) << "the mounted guard is shared";
 }
 
-TEST_F(FileBrowserDialogTest, ADriveThatCannotBeMountedIsNotEntered)
+TEST_F(FileBrowserDialogTest, ADriveThatCannotBeMountedIsNotEnteredAndSaysWhy)
 {
-    mount->canMount = false;
+    struct Case
+    {
+        const char *what;
+        std::function<void(FakeMount &)> prepare;
+        int error; // the reason the log names
+        const char *reason; // the box's
+    };
+    boost::shared_ptr<MountGuard> otherDrive;
+    const Case cases[] = {
+        {"no FAT file system", [](FakeMount &m) { m.refusal = EINVAL; }, EINVAL,
+         "It holds no FAT file system that the unit can read."},
+        {"pulled out", [](FakeMount &m) { m.refusal = ENOENT; }, ENOENT, "The drive is no longer there."},
+        {"not allowed", [](FakeMount &m) { m.refusal = EACCES; }, EACCES, "The unit is not allowed to mount it."},
+        {"another reason", [](FakeMount &m) { m.refusal = EIO; }, EIO, "Input/output error"},
+        {"another drive mounted",
+         [&](FakeMount &m) {
+             m.canMount = true;
+             otherDrive = acquireMountGuard(QStringLiteral("sdc1"));
+         },
+         EBUSY, "Another USB drive is mounted, and only one can be used at a time."},
+        {"no mount operations",
+         [&](FakeMount &) {
+             otherDrive.reset();
+             setMountGuardOperations(nullptr);
+         },
+         ENOSYS, "This program has no access to removable media."},
+    };
     show();
-    enterDrive(QStringLiteral("sdb1"));
-    EXPECT_EQ(dialog->directory(), QString());
-    EXPECT_EQ(crumbTexts(*dialog), QStringLiteral("[]"));
-    EXPECT_EQ(FileBrowserDialog::lastUsbDevice(), QString());
+    DiskNotification::diskChanged(QStringLiteral("sdb1"), true);
+    QCoreApplication::processEvents();
+    for (const Case &c : cases) {
+        mount->canMount = false;
+        c.prepare(*mount);
+        testing_support::LogCapture log;
+        BoxAnswer answer;
+        file_browser_testing::recordAndClose(&answer);
+        doubleClick(QStringLiteral("USB"));
+        EXPECT_EQ(answer.shown, 1) << c.what;
+        EXPECT_EQ(answer.title, QStringLiteral("USB Drive")) << c.what;
+        EXPECT_EQ(answer.text, QStringLiteral("The USB drive could not be opened.\n\n") + QString::fromUtf8(c.reason))
+            << c.what;
+        EXPECT_TRUE(log.contains(std::string("USB drive sdb1 could not be opened: ") + strerror(c.error)))
+            << c.what << ": " << log.text();
+        EXPECT_EQ(dialog->directory(), QString()) << c.what;
+        EXPECT_EQ(crumbTexts(*dialog), QStringLiteral("[]")) << c.what;
+        EXPECT_EQ(FileBrowserDialog::lastUsbDevice(), QString()) << c.what;
+    }
 }
 
 TEST_F(FileBrowserDialogTest, UpRestoresTheScrollPositionOfTheFolderLeft)

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,9 +34,11 @@ namespace file_browser_testing {
 class FakeMount : public MountOperations
 {
 public:
-    bool mount(const QString &devicePath) override
+    bool mount(const QString &devicePath, int *error) override
     {
         mounts.push_back(devicePath);
+        if (!canMount)
+            *error = refusal;
         return canMount;
     }
     bool unmount() override
@@ -45,6 +48,7 @@ public:
     }
 
     bool canMount = true;
+    int refusal = EINVAL; // the system's reason when it cannot mount
     std::vector<QString> mounts;
     int unmounts = 0;
 };

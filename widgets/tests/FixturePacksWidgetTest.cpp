@@ -59,7 +59,7 @@ public:
     QString offeredExtension;
 
 protected:
-    QString chooseBundleFile() override { return bundleFile; }
+    QString chooseBundleFile(FileDialogs::MountGuardHold *) override { return bundleFile; }
     QString chooseExportFile(const QString &typeName, const QString &extension, const QString &defaultName,
                              FileDialogs::MountGuardHold *, FileDialogs::SaveStatus *status) override
     {

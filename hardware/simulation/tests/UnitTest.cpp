@@ -11,7 +11,9 @@
 #include "hardware/FpgaDevice.h"
 #include "hardware/SystemMounts.h"
 #include "hardware/UnitSeams.h"
+#include "hardware/UsbDriveMount.h"
 #include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
+#include "os/mounts/DiskNotification.h"
 #include "testing/Bytes.h"
 #include "testing/Files.h"
 
@@ -23,6 +25,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <thread>
@@ -286,6 +289,64 @@ TEST_F(ColdStartTest, AProgramOfTheSameBootFindsThePartitionsMounted)
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->mounts().mountedDevice("/data"), QString("/dev/sda2"));
     EXPECT_EQ(testing_support::readFileBytes(later->path("/data/.config/kept")), "1");
+}
+
+// A USB stick as the drive watcher and the hardware layer's USB mount meet it: listed as a USB
+// disk, mounted as vfat on the unit's "/usb", its files kept when it is pulled and plugged again.
+TEST_F(ColdStartTest, AUsbStickIsListedAndMountsOnTheUnitsUsbFolder)
+{
+    for (const char *refused : {"sda1", "sdb", "sdb0", "sdb16", "hdb1", "sdb1/../sda1", ""})
+        EXPECT_FALSE(unit.plugUsbDrive(QString::fromLatin1(refused))) << refused;
+    ASSERT_TRUE(unit.plugUsbDrive(QStringLiteral("sdb1")));
+    ASSERT_TRUE(testing_support::writeFileBytes(unit.mounts().devicePath("/dev/sdb1") + "/show.ldx", "pack"));
+
+    DiskNotification::Roots roots;
+    roots.devices = unit.path("/dev");
+    roots.sysBlock = unit.path("/sys/block");
+    DiskNotification::start(true, roots);
+    EXPECT_EQ(DiskNotification::diskCount(), 1) << "the solid-state disk is no USB disk";
+    EXPECT_EQ(DiskNotification::diskAt(0), QStringLiteral("sdb1"));
+    DiskNotification::stop();
+
+    Hardware::UsbDriveMount usb;
+    int error = 0;
+    ASSERT_TRUE(usb.mount(QStringLiteral("/dev/sdb1"), &error)) << std::strerror(error);
+    EXPECT_EQ(testing_support::readFileBytes(unit.path("/usb/show.ldx")), "pack");
+    ASSERT_TRUE(usb.unmount());
+    EXPECT_FALSE(QFileInfo::exists(unit.path("/usb/show.ldx")));
+
+    unit.unplugUsbDrive(QStringLiteral("sdb1"));
+    EXPECT_FALSE(QFileInfo::exists(unit.path("/dev/sdb1")));
+    ASSERT_TRUE(unit.plugUsbDrive(QStringLiteral("sdb1")));
+    ASSERT_TRUE(usb.mount(QStringLiteral("/dev/sdb1"), &error)) << std::strerror(error);
+    EXPECT_EQ(testing_support::readFileBytes(unit.path("/usb/show.ldx")), "pack") << "the stick keeps its files";
+    ASSERT_TRUE(usb.unmount());
+
+    // A stick that is not vfat (here: formatted ext4) is refused with the system's reason.
+    ASSERT_TRUE(unit.mounts().format("/dev/sdb1", "ext4"));
+    EXPECT_FALSE(usb.mount(QStringLiteral("/dev/sdb1"), &error));
+    EXPECT_EQ(error, EINVAL);
+}
+
+TEST(SimulatedUnitSelection, TheEnvironmentPlugsAUsbStick)
+{
+    EnvironmentGuard product("CORVANE_SIMULATED_UNIT");
+    EnvironmentGuard root("CORVANE_SIMULATED_ROOT");
+    EnvironmentGuard drive("CORVANE_SIMULATED_USB_DRIVE");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qputenv("CORVANE_SIMULATED_UNIT", "7");
+    qputenv("CORVANE_SIMULATED_ROOT", folder.path().toUtf8());
+    qputenv("CORVANE_SIMULATED_USB_DRIVE", "sda1");
+    QString message;
+    EXPECT_EQ(installSimulatedUnitFromEnvironment(&message), Selection::Invalid);
+    EXPECT_EQ(message,
+              QStringLiteral("CORVANE_SIMULATED_USB_DRIVE: \"sda1\" is no USB drive's partition (sdb1 to sdz15)"));
+    qputenv("CORVANE_SIMULATED_USB_DRIVE", "sdc2");
+    Hardware::ScopedUnitSeams restore(Hardware::UnitSeams::real());
+    ASSERT_EQ(installSimulatedUnitFromEnvironment(), Selection::Installed);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("dev/sdc2")));
+    EXPECT_TRUE(installedSimulatedUnit()->mounts().hasDevice("/dev/sdc2"));
 }
 
 TEST(SimulatedUnitDescriptors, EveryCommitReplacesTheDescriptorFile)

@@ -240,7 +240,7 @@ TEST_F(E2eWindowColour, AnOperatorChangesTheGlobalColourAndRecallsAPreset)
     grabStep(QStringLiteral("new-project"));
 
     // Two fixtures of the wall's first type placed from the library panel.
-    chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
+    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
     ASSERT_FALSE(HasFatalFailure());
     canvasClick(QPointF(200, 200));
     canvasClick(QPointF(400, 200));

@@ -292,7 +292,7 @@ TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
     // The array: the type of the wall's first card chosen in the library panel, dragged out over
     // the canvas and committed.
     const FixTemplateKey firstType = wall()->simulator()->wall().cards.front().nodes.front().key;
-    chooseFromLibrary(QStringLiteral("Panel %1").arg(firstType.toHexString()), firstType);
+    chooseFromLibrary(firstType);
     ASSERT_FALSE(HasFatalFailure());
     canvasDrag(QPointF(168, 384), QPointF(168 + 16 * 64 - 1, 384 + 13 * 32 - 1));
     clickAction(tools.arrayToolModel->action(ArrayToolPropertyModel::CommitAction));

@@ -4,6 +4,7 @@
 
 #include "appengine/editing/UndoStack.h"
 #include "appengine/engine/ToolSet.h"
+#include "appengine/notifications/NotificationController.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/state/StateMachine.h"
@@ -143,8 +144,9 @@ void answerNextTextInput(const QString &text)
 // cards or more, as the grid snaps) drawn by a drag and committed; each undone and redone through
 // the Undo and Redo buttons; the canvas zoomed to the fixtures; in the idle select mode a placed
 // fixture chosen by a click and dragged onto the grid, the move undone and redone; saved under a
-// new name, closed, and opened again from the start page's list, holding what was made. A grab of
-// the window at each step; the grabs show the fixtures drawn.
+// new name, closed, and opened again from the start page's list, holding what was made and with no
+// warning that it comes from an earlier version. A grab of the window at each step; the grabs
+// show the fixtures drawn.
 TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
 {
     launched();
@@ -159,7 +161,7 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     chooseFromMenu(child<QMenu>(QStringLiteral("viewMenu")), CanvasView::zoomToFitAction());
 
     // The library panel: the wall's first type chosen in its tree.
-    chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
+    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
     grabStep(QStringLiteral("library"));
 
     // Two fixtures placed with the pointer; the second undone and redone.
@@ -279,6 +281,8 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
     }));
     EXPECT_TRUE(app().openProjectPath().endsWith(QStringLiteral("/Operator saved.zvb")));
     EXPECT_EQ(fixtureState(), moved) << "the reopened project holds what was made";
+    EXPECT_FALSE(NotificationController::contains(ManagementApp::OldProjectNotificationId))
+        << "a project of this software is not one of an earlier version";
     grabStep(QStringLiteral("reopened"));
     closeProject();
 }

@@ -2,8 +2,9 @@
 // operator opens it: the Processor page shows the unit's stored settings, a name typed there and
 // committed is the unit's and shows again when the screen is opened again; a password set on the
 // Security page turns away a management client that comes without it (or with a wrong one) and
-// admits the one that brings it, and cleared there again admits a client without one. Each step
-// leaves a grab of the window beside the output.
+// admits the one that brings it, and cleared there again admits a client without one; the Calvio
+// Profiles page is listed while a project is open (the screen then opened from the Tools menu).
+// Each step leaves a grab of the window beside the output.
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
 #include "main/management_app_local/tests/E2eClientSupport.h"
@@ -11,9 +12,7 @@
 #include "management_app_local/LocalManagementApp.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "vortan_widgets/input/IPAddressEdit.h"
-#include "widgets/menu/MenuWidget.h"
 #include "widgets/pages/TakeControlWidget.h"
-#include "widgets/pages/ZentavoToolPageWidget.h"
 #include "widgets/settings/PasswordEditWidget.h"
 #include "widgets/settings/SettingsWidget.h"
 #include "widgets/settings/SettingsWidgetStack.h"
@@ -25,11 +24,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -139,71 +138,6 @@ private:
     std::thread m_thread;
 };
 
-// Leaves the running settings screen with its Back button, as the operator does: an edit left
-// uncommitted by a failed step is dropped first, so that no question holds the screen.
-void leaveSettings(SettingsWidget &screen)
-{
-    if (auto *page = dynamic_cast<ZentavoToolPageWidget *>(screen.stack()->stack()->currentWidget())) {
-        if (page->hasUncommittedChanges()) {
-            ADD_FAILURE() << "the settings screen is left with uncommitted changes";
-            page->discardChanges();
-        }
-    }
-    // Back goes through the pages the menu has shown before it leaves the screen.
-    for (int back = 0; back < 4 && !screen.isLeaving(); ++back) {
-        QTest::mouseClick(screen.menu()->backButton(), Qt::LeftButton);
-    }
-    EXPECT_TRUE(screen.isLeaving()) << "Back did not leave the settings screen";
-}
-
-// Opens the settings screen with the start page's Settings button and runs the steps while it
-// shows, then leaves it with Back. The screen runs an event loop of its own until it is left, from
-// inside the click on the button: the steps are posted before the click and run in that loop.
-void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
-{
-    SettingsWidget *screen = window().settingsPage();
-    ASSERT_NE(screen, nullptr);
-    ASSERT_FALSE(screen->isRunning());
-    ASSERT_EQ(window().basePage(), window().startPage()) << "the start page does not show";
-    QToolButton *button = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(MainWindow::settingsAction)) != nullptr; }))
-        << "the start page shows no Settings button";
-    bool ran = false;
-    QTimer::singleShot(0, screen, [&] {
-        ran = true;
-        if (!pumpUntil([&] { return screen->isRunning() && screen->isVisible(); })) {
-            ADD_FAILURE() << "the settings screen did not open";
-            return;
-        }
-        steps(*screen);
-        leaveSettings(*screen);
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return ran && !screen->isRunning(); })) << "the settings screen still runs";
-    ASSERT_TRUE(pumpUntil([] { return window().pageStack().empty(); })) << "a screen is left over the start page";
-}
-
-// Shows the page of the settings screen as the operator does, with its entry in the screen's menu.
-template<class Page> Page *showPage(SettingsWidget &screen, int id)
-{
-    auto *page = qobject_cast<Page *>(screen.stack()->page(id));
-    if (!page) {
-        ADD_FAILURE() << "no settings page " << id;
-        return nullptr;
-    }
-    QToolButton *entry = buttonOf(screen.stack()->action(id));
-    if (!entry) {
-        ADD_FAILURE() << "the menu shows no entry of the settings page " << id;
-        return nullptr;
-    }
-    QTest::mouseClick(entry, Qt::LeftButton);
-    if (!pumpUntil([&] { return page->isVisible() && screen.stack()->currentId() == id; })) {
-        ADD_FAILURE() << "the settings page " << id << " does not show";
-        return nullptr;
-    }
-    return page;
-}
-
 // The widget of that name and type on the page; a failure when there is none.
 template<class T> T *field(QWidget *page, const char *name)
 {
@@ -264,6 +198,22 @@ protected:
 
     ProcessorProperties::Data m_stored;
 };
+
+// The Calvio Profiles page is listed while a project is open, when the screen is opened from the
+// work area's Tools menu, and not on the start page.
+TEST_F(E2eWindowSettings, CalvioProfilesIsListedWhileAProjectIsOpen)
+{
+    onSettingsScreen([](SettingsWidget &screen) {
+        EXPECT_NE(buttonOf(screen.stack()->action(SettingsWidgetStack::ProcessorPage)), nullptr);
+        EXPECT_EQ(buttonOf(screen.stack()->action(SettingsWidgetStack::CalvioProfilesPage)), nullptr);
+    });
+    createProject(QStringLiteral("Profiles"));
+    onSettingsScreen([](SettingsWidget &screen) {
+        EXPECT_NE(showPage<QWidget>(screen, SettingsWidgetStack::CalvioProfilesPage), nullptr);
+        grabShown(QStringLiteral("calvio-profiles"));
+    });
+    closeProject();
+}
 
 TEST_F(E2eWindowSettings, TheProcessorPageShowsTheUnitsSettingsAndKeepsANameCommittedThere)
 {

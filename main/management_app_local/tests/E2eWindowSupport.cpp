@@ -1,7 +1,5 @@
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
-
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/state/StateMachine.h"
@@ -14,15 +12,21 @@
 #include "management_app_local/SimulatedManagementNetwork.h"
 #include "panel_comms/simulator/PanelSimulator.h"
 #include "panel_comms/simulator/PanelWall.h"
+#include "panel_comms/simulator/WallFixturePack.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "testing/Grabs.h"
 #include "vortan_core/Log.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
+#include "widgets/menu/MenuWidget.h"
+#include "widgets/pages/ZentavoToolPageWidget.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/settings/SettingsWidget.h"
+#include "widgets/settings/SettingsWidgetStack.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/WellKnownObjects.h"
+#include "zentavo_session_data/StorageLocations.h"
 
 #include "archive/ConstArrayIterator.h"
 
@@ -46,6 +50,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSize>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -78,6 +83,7 @@ struct WindowProcess
     std::unique_ptr<Simulation::Unit> unit;
     std::unique_ptr<panel_test::PanelTestNetwork> network;
     std::vector<FixTemplateKey> keys;
+    WallPanelTypes types;
     WindowTestApp *app = nullptr;
     // Grabs kept so far, per case.
     std::map<std::string, int> grabs;
@@ -110,6 +116,26 @@ QString readWall(const QString &wallFile, PanelWall *wall, int *ports)
         }
     }
     *wall = std::move(*description);
+    return {};
+}
+
+// The wall's fixture pack, built from the wall and its panel types, as the unit's built-in pack
+// and on the USB stick; an error text, empty when both are written.
+QString installWallPack(const PanelWall &wall)
+{
+    QString error;
+    std::optional<WallPanelTypes> types =
+        loadWallPanelTypes(QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/panel-types.json"), &error);
+    if (!types) {
+        return error;
+    }
+    windowProcess().types = *types;
+    const std::optional<WallFixturePack> pack = wallFixturePack(wall, *types, &error);
+    if (!pack ||
+        !writeWallFixturePack(*pack, builtinFixturePacksDirectory() + QStringLiteral("/demo-wall.ldx"), &error) ||
+        !writeWallFixturePack(*pack, usbStickFolder() + QLatin1Char('/') + QLatin1String(StickPackFile), &error)) {
+        return error;
+    }
     return {};
 }
 
@@ -247,6 +273,17 @@ panel_test::PanelTestNetwork *wall()
 const std::vector<FixTemplateKey> &wallKeys()
 {
     return windowProcess().keys;
+}
+
+QString wallTypeName(const FixTemplateKey &key)
+{
+    const auto type = windowProcess().types.types.find(key);
+    return type == windowProcess().types.types.end() ? QString() : type->second.name;
+}
+
+QString usbStickFolder()
+{
+    return unit().mounts().devicePath(QStringLiteral("/dev/") + QLatin1String(UsbDrive));
 }
 
 QString outputFolder()
@@ -434,6 +471,11 @@ void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key)
         << "the painter did not take " << typeName.toStdString();
 }
 
+void chooseFromLibrary(const FixTemplateKey &key)
+{
+    chooseFromLibrary(wallTypeName(key), key);
+}
+
 void leaveTask()
 {
     auto *menu = child<QMenu>(QStringLiteral("projectMenu"));
@@ -484,6 +526,57 @@ void closeProject()
     keepWindowActive();
 }
 
+// Leaves the running settings screen with its Back button, as the operator does: an edit left
+// uncommitted by a failed step is dropped first, so that no question holds the screen.
+void leaveSettings(SettingsWidget &screen)
+{
+    if (auto *page = dynamic_cast<ZentavoToolPageWidget *>(screen.stack()->stack()->currentWidget())) {
+        if (page->hasUncommittedChanges()) {
+            ADD_FAILURE() << "the settings screen is left with uncommitted changes";
+            page->discardChanges();
+        }
+    }
+    // Back goes through the pages the menu has shown before it leaves the screen.
+    for (int back = 0; back < 4 && !screen.isLeaving(); ++back) {
+        QTest::mouseClick(screen.menu()->backButton(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(screen.isLeaving()) << "Back did not leave the settings screen";
+}
+
+// Opens the settings screen with the start page's Settings button (or, with a project open, from
+// the Tools menu) and runs the steps while it shows, then leaves it with Back. The screen runs an
+// event loop of its own until it is left, from inside the click on the button: the steps are posted
+// before the click and run in that loop.
+void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
+{
+    SettingsWidget *screen = window().settingsPage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->isRunning());
+    const bool projectOpen = app().currentProject() != nullptr;
+    QToolButton *button = nullptr;
+    if (!projectOpen) {
+        ASSERT_EQ(window().basePage(), window().startPage()) << "the start page does not show";
+        ASSERT_TRUE(pumpUntil([&] { return (button = buttonOf(MainWindow::settingsAction)) != nullptr; }))
+            << "the start page shows no Settings button";
+    }
+    bool ran = false;
+    QTimer::singleShot(0, screen, [&] {
+        ran = true;
+        if (!pumpUntil([&] { return screen->isRunning() && screen->isVisible(); })) {
+            ADD_FAILURE() << "the settings screen did not open";
+            return;
+        }
+        steps(*screen);
+        leaveSettings(*screen);
+    });
+    if (projectOpen)
+        chooseFromMenu(child<QMenu>(QStringLiteral("toolsMenu")), MainWindow::settingsAction);
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return ran && !screen->isRunning(); })) << "the settings screen still runs";
+    ASSERT_TRUE(pumpUntil([] { return window().pageStack().empty(); })) << "a screen is left over the start page";
+}
+
 QImage grabStep(const QString &step, QWidget *widget)
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -522,8 +615,10 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir root;
-    // A fresh boot, as the program starts on the unit.
-    windowProcess().unit = std::make_unique<Simulation::Unit>(testing_support::coldStart(root.path(), 7));
+    // A fresh boot, as the program starts on the unit, with a USB stick plugged in.
+    Simulation::UnitOptions options = testing_support::coldStart(root.path(), 7);
+    options.usbDrive = QString::fromLatin1(UsbDrive);
+    windowProcess().unit = std::make_unique<Simulation::Unit>(options);
     static testing_support::ImageGeometry geometry;
     Hardware::UnitSeams seams = windowProcess().unit->seams();
     seams.driveGeometry = &geometry;
@@ -536,9 +631,11 @@ int main(int argc, char **argv)
         phy.write(QByteArray(64, '\x5A'));
     }
     phy.close();
-    if (!windowProcess().keys.empty() &&
-        !e2e_panels::writeBuiltInPack(windowProcess().unit->root(), 0, windowProcess().keys)) {
-        std::fprintf(stderr, "the wall's fixture pack was not written\n");
+    // The wall's own pack is the unit's built-in pack and waits on the USB stick too, as
+    // scripts/run-unit installs it.
+    error = installWallPack(description);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "the wall's fixture pack was not installed: %s\n", qPrintable(error));
         return 1;
     }
     // The unit's log goes to standard error, as on any simulated unit, beside the cases' output.

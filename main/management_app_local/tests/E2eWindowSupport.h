@@ -4,8 +4,10 @@
 // over a simulated unit whose panel ports reach the show-sized demo wall
 // (panel_comms/simulator/walls/show.json, 208 cards on four ports). The wall's cards are played in
 // this process by the panel simulator on a network namespace of the process's own, answering
-// whenever the event loop runs; the unit's fixture library has a built-in pack ("Wall 0") with a
-// template for each card type of the wall (also without root). The namespace needs root: without
+// whenever the event loop runs; the unit's built-in fixture pack is the wall's own, built from the
+// wall and its panel types (panel_comms/simulator/walls/panel-types.json) as scripts/run-unit
+// installs it (also without root), and a USB stick (UsbDrive) is plugged in with a copy of that
+// pack (StickPackFile) on it. The namespace needs root: without
 // it the window runs with no wall and wall() is null. Management clients reach the unit over
 // loopback (the namespace's own, brought up), on the first free port of the management range, as
 // on any simulated unit.
@@ -32,6 +34,7 @@ class QAbstractItemView;
 class QAction;
 class QMenu;
 class QToolButton;
+class SettingsWidget;
 class WidgetUserInterface;
 
 namespace Simulation {
@@ -63,6 +66,12 @@ Simulation::Unit &unit();
 panel_test::PanelTestNetwork *wall();
 // The template keys of the wall's card types that the built-in pack describes.
 const std::vector<FixTemplateKey> &wallKeys();
+// The name that the wall's pack gives the card type; empty for a type it does not describe.
+QString wallTypeName(const FixTemplateKey &key);
+// The simulated USB stick: its partition, the host folder of its files, and the wall's pack on it.
+constexpr const char *UsbDrive = "sdb1";
+constexpr const char *StickPackFile = "demo-wall-panels.ldx";
+QString usbStickFolder();
 // Where the window tests write what they keep beside their output (the grabs, saved projects):
 // $CORVANE_GRAB_DIR when set, else the test program's folder.
 QString outputFolder();
@@ -112,12 +121,25 @@ void clickItem(QAbstractItemView *view, const QModelIndex &index);
 // display name clicked in the library panel's tree; asserts that the fixture painter took the
 // type's key.
 void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key);
+// The same for a card type of the wall, by the name its pack gives it.
+void chooseFromLibrary(const FixTemplateKey &key);
 // Escape on the canvas until the task on show (adding fixtures, drawing an array) has ended and
 // the menu bar of the idle work area shows; asserts that it does.
 void leaveTask();
 // Project > Close (after leaveTask); asserts that no project is open, the start page shows with no
 // screen over it and the window is active again.
 void closeProject();
+
+// Leaves the running settings screen with its Back button, as the operator does: an edit left
+// uncommitted by a failed step is dropped first, so that no question holds the screen.
+void leaveSettings(SettingsWidget &screen);
+// Opens the settings screen with the start page's Settings button (or, with a project open, from
+// the Tools menu) and runs the steps while it shows, then leaves it with Back. The screen runs an
+// event loop of its own until it is left, from inside the click on the button: the steps are posted
+// before the click and run in that loop.
+void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps);
+// Shows the page of the settings screen as the operator does, with its entry in the screen's menu.
+template<class Page> Page *showPage(SettingsWidget &screen, int id);
 
 // A grab of the window (or of the widget) as it shows now, written as
 // "<suite>.<case>-<NN>-<step>.png" into outputFolder(), NN counting the grabs of the case; the
@@ -131,4 +153,32 @@ QImage grabStep(const QString &step, QWidget *widget = nullptr);
 template<class T> T *e2e_window::child(const QString &name)
 {
     return e2e_window::window().findChild<T *>(name);
+}
+
+#include "widgets/settings/SettingsWidget.h"
+#include "widgets/settings/SettingsWidgetStack.h"
+
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+template<class Page> Page *e2e_window::showPage(SettingsWidget &screen, int id)
+{
+    auto *page = qobject_cast<Page *>(screen.stack()->page(id));
+    if (!page) {
+        ADD_FAILURE() << "no settings page " << id;
+        return nullptr;
+    }
+    QToolButton *entry = buttonOf(screen.stack()->action(id));
+    if (!entry) {
+        ADD_FAILURE() << "the menu shows no entry of the settings page " << id;
+        return nullptr;
+    }
+    QTest::mouseClick(entry, Qt::LeftButton);
+    if (!pumpUntil([&] { return page->isVisible() && screen.stack()->currentId() == id; })) {
+        ADD_FAILURE() << "the settings page " << id << " does not show";
+        return nullptr;
+    }
+    return page;
 }

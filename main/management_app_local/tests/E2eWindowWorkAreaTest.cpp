@@ -151,7 +151,7 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
     EXPECT_TRUE(pumpUntil([] { return shownPanels().empty(); })) << shownPanels();
 
     // A fixture placed, then chosen by a click on the canvas.
-    chooseFromLibrary(QStringLiteral("Panel 0ca10102"), FixTemplateKey(0x02, 0x01, 0x0CA1));
+    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
     canvasClick(QPointF(200, 200));
     ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
     leaveTask();

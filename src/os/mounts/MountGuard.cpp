@@ -2,11 +2,22 @@
 
 #include "vortan_core/Log.h"
 
+#include <cerrno>
+
 MountGuard::MountGuard(const QString &devicePath, std::shared_ptr<MountOperations> operations)
     : m_devicePath(devicePath), m_operations(std::move(operations))
 {
-    m_mounted = m_operations && m_operations->mount(m_devicePath);
+    if (!m_operations) {
+        m_error = ENOSYS;
+        return;
+    }
+    int error = 0;
+    m_mounted = m_operations->mount(m_devicePath, &error);
+    // A refusal that names no reason still reads as a failure of the device.
+    m_error = m_mounted ? 0 : (error != 0 ? error : EIO);
 }
+
+MountGuard::MountGuard(const QString &devicePath, int error) : m_devicePath(devicePath), m_error(error) { }
 
 MountGuard::~MountGuard()
 {
@@ -33,7 +44,7 @@ boost::shared_ptr<MountGuard> MountGuardTable::acquire(const QString &diskName)
         // The one mount point holds another disk: mounting over it would be reported as success
         // and unmounted under this guard when the other one is released.
         debugPrintf("Mount point busy with %s, %s not mounted\n", qPrintable(entry.first), qPrintable(path));
-        return boost::shared_ptr<MountGuard>(new MountGuard(path, nullptr));
+        return boost::shared_ptr<MountGuard>(new MountGuard(path, EBUSY));
     }
     boost::shared_ptr<MountGuard> guard(new MountGuard(path, m_operations));
     m_entries[path] = Entry{guard.get(), guard};

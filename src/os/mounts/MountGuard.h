@@ -19,20 +19,28 @@
 class MountGuard
 {
 public:
-    // Mounts the device through operations (none: not mounted).
+    // Mounts the device through operations (none: not mounted, ENOSYS).
     MountGuard(const QString &devicePath, std::shared_ptr<MountOperations> operations);
     // Unmounts when the mount had succeeded.
     ~MountGuard();
     MountGuard(const MountGuard &) = delete;
     MountGuard &operator=(const MountGuard &) = delete;
 
+    // A guard refused before any mount was tried: not mounted, with the reason's error number.
+    MountGuard(const QString &devicePath, int error);
+
     bool isMounted() const { return m_mounted; }
     const QString &devicePath() const { return m_devicePath; }
+    // Why the guard is not mounted, as an error number (errno): the system's refusal, EBUSY while
+    // another disk holds the mount point, ENOSYS when no mount operations are installed; 0 when
+    // mounted.
+    int error() const { return m_error; }
 
 private:
     QString m_devicePath;
     std::shared_ptr<MountOperations> m_operations;
     bool m_mounted = false;
+    int m_error = 0;
 };
 
 // The guards by device path ("/dev/" + disk name). Holds no ownership: an entry's guard lives as
@@ -58,6 +66,6 @@ private:
     std::map<QString, Entry> m_entries;
 };
 
-// The process-wide table; mounts nothing until production code has set its operations.
+// The process-wide table; mounts nothing until the program has set its operations (at start-up).
 void setMountGuardOperations(std::shared_ptr<MountOperations> operations);
 boost::shared_ptr<MountGuard> acquireMountGuard(const QString &diskName);

@@ -9,7 +9,8 @@ class MountOperations
 public:
     virtual ~MountOperations() = default;
     // Mounts the device (such as "/dev/sdb1") on the mount point; true when it is mounted there.
-    virtual bool mount(const QString &devicePath) = 0;
+    // On a refusal *error (when given) receives the system's error number (errno) of the reason.
+    virtual bool mount(const QString &devicePath, int *error) = 0;
     // Unmounts the mount point; true on success.
     virtual bool unmount() = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -11,9 +13,11 @@ namespace {
 class FakeMount : public MountOperations
 {
 public:
-    bool mount(const QString &devicePath) override
+    bool mount(const QString &devicePath, int *error) override
     {
         calls.push_back("mount " + devicePath.toStdString());
+        if (!succeed)
+            *error = refusal;
         return succeed;
     }
     bool unmount() override
@@ -24,6 +28,7 @@ public:
 
     std::vector<std::string> calls;
     bool succeed = true;
+    int refusal = EINVAL; // the system's reason of a failed mount
 };
 
 class MountGuardTest : public ::testing::Test
@@ -55,11 +60,13 @@ TEST_F(MountGuardTest, FailedMountIsRetriedAndNeverUnmounted)
     {
         const boost::shared_ptr<MountGuard> failed = table.acquire("sdb1");
         EXPECT_FALSE(failed->isMounted());
+        EXPECT_EQ(failed->error(), EINVAL) << "the system's reason is kept for the user";
         // Held but not mounted: the next acquisition tries again.
         mount->succeed = true;
         const boost::shared_ptr<MountGuard> retried = table.acquire("sdb1");
         EXPECT_NE(failed, retried);
         EXPECT_TRUE(retried->isMounted());
+        EXPECT_EQ(retried->error(), 0);
     }
     EXPECT_EQ(mount->calls, (std::vector<std::string>{"mount /dev/sdb1", "mount /dev/sdb1", "unmount"}));
 }
@@ -71,6 +78,7 @@ TEST_F(MountGuardTest, SecondDiskIsRefusedWhileTheFirstHoldsTheMountPoint)
     boost::shared_ptr<MountGuard> second = table.acquire("sdc1");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Mount point busy with /dev/sdb1, /dev/sdc1 not mounted\n");
     EXPECT_FALSE(second->isMounted());
+    EXPECT_EQ(second->error(), EBUSY);
     EXPECT_EQ(second->devicePath(), "/dev/sdc1");
     second.reset(); // releasing the refused guard leaves the first disk mounted
     EXPECT_EQ(mount->calls, (std::vector<std::string>{"mount /dev/sdb1"}));
@@ -88,6 +96,7 @@ TEST_F(MountGuardTest, SecondDiskMountsOnceTheFirstIsReleased)
 TEST(MountGuardProcessTable, MountsNothingWithoutOperations)
 {
     EXPECT_FALSE(acquireMountGuard("sdz1")->isMounted());
+    EXPECT_EQ(acquireMountGuard("sdz1")->error(), ENOSYS);
     const auto mount = std::make_shared<FakeMount>();
     setMountGuardOperations(mount);
     EXPECT_TRUE(acquireMountGuard("sdz1")->isMounted());

@@ -1,10 +1,12 @@
-// The action tool tips with shortcuts, the screen placement of rectangles on the offscreen
-// screen, the colour mix, the layout item alignment, the font loader's refusals and the spin-box
+// The action tool tips with shortcuts, the screen placement of rectangles and full-screen windows
+// on the offscreen screen, the colour mix, the layout item alignment, the font loader's refusals and the spin-box
 // special-value selection driven by QTest presses.
 #include "vortan_widgets/WidgetHelpers.h"
+#include "vortan_widgets/FullScreen.h"
 #include "vortan_widgets/SpecialValueTextSelector.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +70,35 @@ TEST(ScreenRects, CentreBoundsTheSizeAndEnsureMovesOnlyARectOffEveryScreen)
     ensureRectOnScreen(offScreen);
     EXPECT_EQ(offScreen.size(), QSize(120, 80));
     EXPECT_EQ(offScreen.center(), available.center());
+}
+
+// A full-screen window covers the screen before it is shown (so that it maps at that size where
+// no window manager resizes it), again when shown after a resize, and no longer once it left the
+// state.
+TEST(SetFullScreen, CoversThePrimaryScreenWhileTheStateHolds)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QWidget window;
+    window.resize(300, 200);
+    window.setWindowFlags(window.windowFlags() | Qt::FramelessWindowHint);
+    // With its platform window made, where a new geometry leaves the full-screen state.
+    window.winId();
+    setFullScreen(window);
+    setFullScreen(window);
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint)) << "the flags stay";
+    EXPECT_EQ(window.geometry(), screen);
+    EXPECT_EQ(window.findChildren<QObject *>(QStringLiteral("fullScreenCover")).size(), 1);
+
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.geometry(), screen);
+
+    window.setWindowState(Qt::WindowNoState);
+    window.setGeometry(10, 20, 300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(window.geometry(), QRect(10, 20, 300, 200));
 }
 
 TEST(MixColours, EndsInvalidColoursAndTheLinearMix)

@@ -76,6 +76,22 @@ TEST(FrameImageDataTest, CompressesWithZlib)
     ASSERT_TRUE(empty);
     EXPECT_EQ(inflateIndependently(*empty, 0), QByteArray());
     EXPECT_EQ(decompressFrameImage(0, *empty), QByteArray(""));
+
+    // Bytes that do not compress (a PNG's or JPEG's) are kept in stored blocks: the zlib header,
+    // then blocks of type 00 holding the bytes as they are, so that any inflater reads them.
+    QByteArray noise(40000, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    const std::optional<QByteArray> stored = compressFrameImage(noise);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), noise.size() + 11) << "the zlib header, one block's 5 header bytes, the bytes, Adler-32";
+    EXPECT_EQ(quint8(stored->at(2)) & 0x06, 0) << "the first block is a stored one";
+    EXPECT_EQ(stored->mid(7, 100), noise.left(100)) << "after the header and the block's length fields";
+    EXPECT_EQ(inflateIndependently(*stored, noise.size()), noise);
+    EXPECT_EQ(decompressFrameImage(noise.size(), *stored), noise);
 }
 
 TEST(FrameImageDataTest, DecompressRefusesWhatDoesNotMatch)
