@@ -34,10 +34,15 @@ std::unique_ptr<Simulation::Unit> s_unit;
 // with its loopback up: the unit's panel ports are then the cases' own, never those of another
 // run of the unit on this machine (scripts/run-unit makes them in the machine's namespace).
 // Before any thread, so that every thread of the process is in it. Without root the machine's
-// namespace stays: the cases that make panel networks skip.
+// namespace stays: the cases that make panel networks skip. The programs whose cases run
+// scripts/run-unit themselves keep the machine's (CORVANE_LOCAL_TESTS_MACHINE_NETWORK).
 void enterNetworkOfItsOwn()
 {
-    if (geteuid() != 0) {
+    bool machineNetwork = false;
+#ifdef CORVANE_LOCAL_TESTS_MACHINE_NETWORK
+    machineNetwork = true;
+#endif
+    if (machineNetwork || geteuid() != 0) {
         return;
     }
     if (unshare(CLONE_NEWNET) != 0) {
