@@ -85,7 +85,8 @@ function(corvane_library name)
 endfunction()
 
 # corvane_tests(<name> SOURCES <files...> [DEPS <libs...>] [LABELS <labels...>] [GUI] [SERIAL <regex>]
-#               [COSTS <regex> <s> [<regex> <s>...]] [LOCKS <regex> <resource> [...]] [TIMEOUT <s>])
+#               [COSTS <regex> <s> [<regex> <s>...]] [LOCKS <regex> <resource> [...]] [TIMEOUT <s>]
+#               [ONE_PROCESS_RUNS <0|1|2>] [ONE_PROCESS_COST <s>])
 # GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication. The cases
 # whose names match the SERIAL regex run alone (they use what the machine has once, such as the
 # panel network's interfaces in its own network namespace). COSTS gives cases whose names match
@@ -95,11 +96,19 @@ endfunction()
 # the matching cases hold while they run (CTest's RESOURCE_LOCK): no two cases of one resource
 # overlap, across programs too. The label "tsan" marks concurrency tests that also run in the
 # ThreadSanitizer build.
+# Besides each case alone, the program runs every case in one process in a shuffled order, once
+# per seed ("<name>.shuffled_seed_1", "_2"), so that a case that leaves state behind for the next
+# fails where it does so: two seeds by default, ONE_PROCESS_RUNS 1 for a program whose one run
+# takes long (the first seed only), 0 for none (say why where it is given). Such a run holds
+# every resource that a case of the program locks and runs alone when any case does;
+# ONE_PROCESS_COST gives its expected seconds, as COSTS does for cases. Not in the
+# ThreadSanitizer build, whose run is of the concurrency cases alone.
 function(corvane_tests name)
     if(NOT CORVANE_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT;SERIAL" "SOURCES;DEPS;LABELS;COSTS;LOCKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT;SERIAL;ONE_PROCESS_RUNS;ONE_PROCESS_COST" "SOURCES;DEPS;LABELS;COSTS;LOCKS"
+                          ${ARGN})
     if(CORVANE_TESTS_ONLY_LABEL AND NOT CORVANE_TESTS_ONLY_LABEL IN_LIST ARG_LABELS)
         return()
     endif()
@@ -133,6 +142,7 @@ function(corvane_tests name)
         DISCOVERY_TIMEOUT 120
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         PROPERTIES ${properties})
+    corvane_one_process_runs(${name})
     # The properties of single cases are set once CTest has the discovered names: the discovery's
     # include file, added to the folder's list just before this one, sets <name>_TESTS.
     if(ARG_SERIAL OR ARG_COSTS OR ARG_LOCKS)
@@ -170,6 +180,50 @@ function(corvane_tests name)
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
     endif()
 endfunction()
+
+# The runs of every case of the test program in one process (see corvane_tests), from the
+# arguments parsed there.
+macro(corvane_one_process_runs name)
+    if(NOT DEFINED ARG_ONE_PROCESS_RUNS)
+        set(ARG_ONE_PROCESS_RUNS 2)
+    endif()
+    if(CORVANE_TESTS_ONLY_LABEL)
+        set(ARG_ONE_PROCESS_RUNS 0)
+    endif()
+    set(one_process_locks)
+    set(pairs ${ARG_LOCKS})
+    while(pairs)
+        list(POP_FRONT pairs pattern resource)
+        list(APPEND one_process_locks ${resource})
+    endwhile()
+    list(REMOVE_DUPLICATES one_process_locks)
+    set(seeds)
+    if(ARG_ONE_PROCESS_RUNS GREATER 0)
+        foreach(seed RANGE 1 ${ARG_ONE_PROCESS_RUNS})
+            list(APPEND seeds ${seed})
+        endforeach()
+    endif()
+    foreach(seed IN LISTS seeds)
+        set(run ${name}.shuffled_seed_${seed})
+        add_test(NAME ${run} COMMAND ${name} --gtest_shuffle --gtest_random_seed=${seed}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+        # Every case's time-out would be too short for all of them together.
+        math(EXPR one_process_timeout "${ARG_TIMEOUT} * 3")
+        set_tests_properties(${run} PROPERTIES TIMEOUT ${one_process_timeout} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+        if(ARG_LABELS)
+            set_tests_properties(${run} PROPERTIES LABELS "${ARG_LABELS}")
+        endif()
+        if(one_process_locks)
+            set_tests_properties(${run} PROPERTIES RESOURCE_LOCK "${one_process_locks}")
+        endif()
+        if(ARG_SERIAL)
+            set_tests_properties(${run} PROPERTIES RUN_SERIAL TRUE)
+        endif()
+        if(ARG_ONE_PROCESS_COST)
+            set_tests_properties(${run} PROPERTIES COST ${ARG_ONE_PROCESS_COST})
+        endif()
+    endforeach()
+endmacro()
 
 # corvane_translation_resource(<variable> NAME <resource name> TS <file.ts>): compiles the
 # translation with lrelease (one of the build's tools, qttools5-dev-tools) into a resource

@@ -118,6 +118,8 @@ void MirelVideoInterface::setImageBuffer(uchar *image)
         m_image = image;
         if (image)
             m_painter = std::make_unique<MirelImagePainter>(image);
+        else
+            m_changed = false; // what was drawn went with the buffer: no update is owed
     }
     if (!image)
         return;

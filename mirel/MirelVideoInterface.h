@@ -65,7 +65,7 @@ public:
 
     // A buffer with its header written (owned by the caller), or null to detach. A buffer gets
     // the palette white, black, grey (125, 125, 125), black, white in entries 0 to 4 and every
-    // pixel 0; nothing is emitted.
+    // pixel 0; nothing is emitted. Detaching drops a pending update.
     void setImageBuffer(uchar *image);
     uchar *imageBuffer() const;
     // Held while the whole buffer is copied to the FPGA.

@@ -1,4 +1,7 @@
-// Test main for widget tests: a QApplication on the offscreen platform.
+// Test main for widget tests: a QApplication on the offscreen platform; what a case left held of
+// the mouse and keyboard is released after it (testing/HeldInput.h).
+#include "testing/HeldInput.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,5 +13,6 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testing_support::releaseHeldInputAfterEachCase();
     return RUN_ALL_TESTS();
 }

@@ -42,6 +42,11 @@ LiveControlLibrary *LiveControlLibrary::instance()
     return libraryInstance().get();
 }
 
+void LiveControlLibrary::destroy()
+{
+    libraryInstance().reset();
+}
+
 void LiveControlLibrary::reload()
 {
     beginResetModel();

@@ -45,6 +45,9 @@ public:
     static bool exists() { return instance() != nullptr; }
     // Null before create.
     static LiveControlLibrary *instance();
+    // Ends the library: the next create loads the folders anew. The program keeps its library until
+    // it exits; a test program's cases each begin without one.
+    static void destroy();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -3,12 +3,14 @@
 // settings and pipeline, session archive, Calvio support tracker, log models) and the stand-ins
 // of the rest: every step in order through the engine trace, and what the real members hold.
 
+#include "SettingsStore.h"
 #include "appengine/engine/EngineTrace.h"
 #include "appengine/engine/TestEmailResultReceiver.h"
 #include "appengine/engine/ToolSet.h"
 #include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/settings/ApplicationVersion.h"
+#include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/tools/AcceleratedAssociationTool.h"
 #include "appengine/tools/AssociationTool.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
@@ -125,6 +127,8 @@ class EngineRecordTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The tool set's canvas scene makes the process's preferences, on the default store.
+        appengine_testing::useTemporarySettingsStores();
         ASSERT_TRUE(folder.isValid());
         engine.notificationsSettingsPath = settingsPath();
         engine.testEmailReceiver = &receiver;
@@ -132,6 +136,12 @@ protected:
 
     QString settingsPath() const { return folder.filePath(QStringLiteral("notifications_settings.xml")); }
 
+    // The process's preferences, which the tool set's canvas scene makes: they go after the
+    // engine, with the case.
+    struct CasePreferences
+    {
+        ~CasePreferences() { ZentavoPreferences::destroyInstance(); }
+    } preferences;
     QTemporaryDir folder;
     FakeEmailReceiver receiver;
     TraceRecorder trace;

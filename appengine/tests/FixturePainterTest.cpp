@@ -231,6 +231,12 @@ struct WheelCase
     double to;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const WheelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class WheelRotation : public FixturePainterTest, public ::testing::WithParamInterface<WheelCase>
 { };
 
@@ -434,6 +440,35 @@ TEST_F(FixturePainterTest, EndingAnAddingPeriodForgetsThePortUsage)
     EXPECT_EQ(cancel.count(), 1);
 }
 
+// The template chosen in the library panel stays chosen in the next project, and the array
+// panel's model, which a new project resets, gets it back: an array of that type drawn there has
+// the template's cells, not cells of no size.
+TEST_F(FixturePainterTest, ANewProjectGivesTheChosenTemplateBackToTheArrayModel)
+{
+    ArrayToolPropertyModel arrayModel{ArrayShapeStates{}};
+    auto *scripted = new ScriptedProject;
+    scripted->templates[PanelKey] = makeTemplate(0, QSizeF(40, 20), 800);
+    FixturePainter withModel(&arrayModel, std::unique_ptr<FixturePainterProject>(scripted));
+    const auto modelTemplate = [&] {
+        return arrayModel.value(ArrayToolPropertyModel::TemplateKey)
+            .value<FixTemplateKey>()
+            .toHexString()
+            .toStdString();
+    };
+    const std::string chosen = PanelKey.toHexString().toStdString();
+    withModel.setLibrarySelection(PanelKey);
+    ASSERT_EQ(modelTemplate(), chosen);
+    withModel.resetForProject();
+    EXPECT_EQ(modelTemplate(), chosen);
+    // The library panel tells its choice again in the new project.
+    withModel.setLibrarySelection(PanelKey);
+    EXPECT_EQ(modelTemplate(), chosen);
+    // A project without the template chosen keeps none in the model.
+    withModel.setLibrarySelection(MissingKey);
+    withModel.resetForProject();
+    EXPECT_EQ(modelTemplate(), FixTemplateKey().toHexString().toStdString());
+}
+
 TEST_F(FixturePainterTest, ListedPropertyPanelsEndAddingFromTheLibrary)
 {
     startAdding();
@@ -607,6 +642,12 @@ struct LayoutCase
     // Expected (centre x, centre y, rotation) per item; the template is 10 x 20, the origin (0, 0).
     std::vector<std::array<double, 3>> items;
 };
+
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AssociationLayout : public ::testing::TestWithParam<LayoutCase>
 { };

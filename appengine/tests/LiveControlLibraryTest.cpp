@@ -38,8 +38,14 @@ QString rows(const LiveControlLibrary &library)
 
 } // namespace
 
-// The library is process-wide and loads once, so one case walks through it.
-TEST(LiveControlLibraryTest, LoadsBothFoldersRecursivelyAndKeepsRows)
+// The library is process-wide and loads once: each case makes its own and ends it.
+class LiveControlLibraryTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { LiveControlLibrary::destroy(); }
+};
+
+TEST_F(LiveControlLibraryTest, LoadsBothFoldersRecursivelyAndKeepsRows)
 {
     QTemporaryDir root;
     const QString builtIn = root.path() + QStringLiteral("/resources/live_controls");
@@ -103,7 +109,7 @@ public:
 
 } // namespace
 
-TEST(LiveControlLibraryTest, ImportReplacesInPlaceAndKeepsNoFileThatDoesNotRead)
+TEST_F(LiveControlLibraryTest, ImportReplacesInPlaceAndKeepsNoFileThatDoesNotRead)
 {
     QTemporaryDir root;
     const QString builtIn = root.path() + QStringLiteral("/resources/live_controls");

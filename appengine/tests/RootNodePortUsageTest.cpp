@@ -142,6 +142,12 @@ struct FullnessCase
     quint32 capacity;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const FullnessCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PortFullness : public ::testing::TestWithParam<FullnessCase>
 { };
 
@@ -221,6 +227,12 @@ struct StepCase
     quint8 result;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PortStepping : public ::testing::TestWithParam<StepCase>
 { };
 
@@ -278,6 +290,12 @@ struct JoinCase
     quint32 id;
     quint8 resultPort;
 };
+
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const JoinCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class JoinTarget : public ::testing::TestWithParam<JoinCase>
 { };

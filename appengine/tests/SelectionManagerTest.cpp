@@ -89,6 +89,12 @@ struct SelectionCase
     std::string type1; // the selection of type 1 afterwards
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const SelectionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 void selectOne(SelectionManager &manager, uint32_t id, Flags flags = Select)
 {
     manager.select(1, id, flags);

@@ -380,6 +380,12 @@ struct DeleteCase
     const char *orderAfter;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const DeleteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DeleteRequestTest : public ServerFixtureLibraryTest, public ::testing::WithParamInterface<DeleteCase>
 { };
 
@@ -436,6 +442,12 @@ struct RequestCase
     const char *reply;
     const char *orderAfter;
 };
+
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const RequestCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class OrderRequestTest : public ServerFixtureLibraryTest, public ::testing::WithParamInterface<RequestCase>
 { };

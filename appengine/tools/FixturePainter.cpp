@@ -220,8 +220,12 @@ void FixturePainter::resetForProject()
     m_pixelPitch = m_project->pixelPitch();
     m_halfPitch = QPointF(m_pixelPitch / 2, m_pixelPitch / 2);
     m_ghost->relayout();
-    if (auto *model = qobject_cast<ArrayToolPropertyModel *>(m_arrayModel))
+    if (auto *model = qobject_cast<ArrayToolPropertyModel *>(m_arrayModel)) {
         model->reset();
+        // The chosen template outlives the project, the array panel's model forgets it: it gets
+        // it back, or the next array of that type would have cells of no size.
+        applyArrayModelTemplate();
+    }
     if (m_arrayTool)
         setArrayTool(nullptr);
     if (m_rotation != 0.0)
@@ -524,16 +528,18 @@ void FixturePainter::setActiveFixtureTemplateKey(const FixTemplateKey &key)
         setAssociationRootNode(NoFixture);
     setGhostTemplate(m_activeTemplateKey);
     updateGhostVisibility();
-    if (m_activeTemplateClass == PortUsageClass::NoTemplate) {
-        if (m_arrayTool)
-            discardArrayTool();
-        setArrayModelTemplate(FixTemplateKey());
-    } else {
-        setArrayModelTemplate(m_activeTemplateKey);
+    if (m_activeTemplateClass == PortUsageClass::NoTemplate && m_arrayTool)
+        discardArrayTool();
+    applyArrayModelTemplate();
+    if (m_activeTemplateClass != PortUsageClass::NoTemplate)
         updateArrayLimit();
-    }
     refresh();
     emit fixtureTemplateChanged(m_activeTemplateKey);
+}
+
+void FixturePainter::applyArrayModelTemplate()
+{
+    setArrayModelTemplate(m_activeTemplateClass == PortUsageClass::NoTemplate ? FixTemplateKey() : m_activeTemplateKey);
 }
 
 void FixturePainter::setArrayModelTemplate(const FixTemplateKey &key)

@@ -232,6 +232,8 @@ private:
     void recordFixture(quint32 id);
     void setPortTemplate(const FixTemplateKey &key);
     void setArrayModelTemplate(const FixTemplateKey &key);
+    // The active template to the array panel's model; none while it is not a template.
+    void applyArrayModelTemplate();
     void setRootNodeId(quint32 id);
     void setAssociationRootNode(quint32 id);
     void connectStateMachine(StateMachine *stateMachine);

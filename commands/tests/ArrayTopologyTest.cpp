@@ -72,6 +72,12 @@ struct WalkCase
     const char *cells;
 };
 
+// A failure prints the case as its order and size, not as the row's bytes.
+void PrintTo(const WalkCase &c, std::ostream *os)
+{
+    *os << "order " << c.topology << ", " << c.first << " x " << c.second;
+}
+
 class ArrayTopologyWalk : public ::testing::TestWithParam<WalkCase>
 { };
 

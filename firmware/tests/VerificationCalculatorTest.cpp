@@ -24,6 +24,12 @@ struct CalculatorCase
     const char *emptyDigest;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const CalculatorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const CalculatorCase calculatorCases[] = {
     {"Crc32b", [] { return std::shared_ptr<AbstractVerificationCalculator>(new Crc32bVerificationCalculator); },
      VerificationType::Crc32b, 4, "26 39 f4 cb", "00 00 00 00"},

@@ -126,6 +126,12 @@ struct Variant
     std::set<std::string> modes;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const Variant &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class InputEdidVariants : public ::testing::TestWithParam<Variant>
 { };
 

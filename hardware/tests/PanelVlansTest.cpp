@@ -6,6 +6,7 @@
 #include "hardware/CommandRunner.h"
 #include "hardware/IoEthNames.h"
 #include "hardware/UnitSeams.h"
+#include "os/net/NetworkInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -128,8 +129,10 @@ TEST_F(PanelVlansTest, CreationStopsAtTheFirstFailureAndOtherTypesHaveNone)
 
 TEST_F(PanelVlansTest, ListsLeaveOutInterfacesThatDoNotExist)
 {
-    // This machine has no panel network: every name is missing, the lists stay empty and are
-    // looked for again on the next call.
+    // No interface read into the process's table (an earlier case may have read this machine's,
+    // where another run of the unit may have its panel network): every name is missing, the lists
+    // stay empty and are looked for again on the next call.
+    shutdownNetworkInterfaces();
     for (int type : {7, 8, 3}) {
         Hardware::setPanelProductType(type);
         EXPECT_TRUE(Hardware::panelInterfaceIndices().empty());

@@ -354,6 +354,8 @@ TEST(RawInterfaceNumbers, ANumberPastTheListIsRefused)
     networkInterfacesInit();
     EXPECT_EQ(Hardware::RawInterface::create(networkInterfaceCount(), kPanelType), nullptr);
     EXPECT_EQ(Hardware::RawInterface::create(-1, kPanelType), nullptr);
+    // The table read here is this machine's: it goes with the case.
+    shutdownNetworkInterfaces();
 }
 
 } // namespace

@@ -161,7 +161,7 @@ protected:
         commit([] {
             for (Archive::ArrayId arrayId :
                  {FIXTURE_ARRAY_ID, GROUP_ARRAY_ID, FIXTURE_TEMPLATE_ARRAY_ID, USAGE_TRACKER_ARRAY_ID,
-                  MISC_STATE_ARRAY_ID, MISC_ARRAY_ID, PANEL_ARRAY_ID, PRESET_ARRAY_ID}) {
+                  MISC_STATE_ARRAY_ID, MISC_ARRAY_ID, PANEL_ARRAY_ID, PRESET_ARRAY_ID, LAYER_ARRAY_ID}) {
                 const uint64_t capacity = Archive::arrayCapacity(arrayId);
                 for (Archive::ObjectId id = 0; id < capacity; ++id) {
                     const Archive::ConstObjectPtr object = Archive::getObject(arrayId, id);

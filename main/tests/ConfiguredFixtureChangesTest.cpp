@@ -133,6 +133,8 @@ protected:
     void SetUp() override
     {
         LaunchedApp::launched();
+        // What earlier cases posted to the application is delivered before a case listens.
+        QCoreApplication::sendPostedEvents();
         auto owned = std::make_unique<RecordingReceivers>(app());
         receivers = owned.get();
         app().setConfiguredFixtureReceivers(std::move(owned));

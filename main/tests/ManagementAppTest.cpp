@@ -154,8 +154,11 @@ TEST_F(ManagementAppTest, JoinWithDetail)
     EXPECT_EQ(ManagementApp::joinWithDetail(QString(), QString()), QString());
 }
 
+// The enabling is that of no open project, as every close leaves it (the cases before this one
+// in the process may have opened and closed projects).
 TEST_F(ManagementAppTest, ActionsHaveTheirTextsShortcutsAndEnabling)
 {
+    app().disableProjectActions();
     app().retranslate();
     const struct
     {
@@ -180,26 +183,26 @@ TEST_F(ManagementAppTest, ActionsHaveTheirTextsShortcutsAndEnabling)
          true,
          {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_O)},
          true},
-        {ManagementApp::addSubFixturesAction, "Add Sub-fixtures", "", "", true, {}, false},
+        {ManagementApp::addSubFixturesAction, "Add Sub-fixtures", "", "", false, {}, false},
         {ManagementApp::selectGroupedFixturesAction,
          "Select Grouped Fixtures",
          "Select Grouped Fixtures",
          "Select all of the fixtures in the group",
-         true,
+         false,
          {},
          false},
         {ManagementApp::selectStringAction,
          "Select String",
          "Select String",
          "Select all of the fixtures in the string",
-         true,
+         false,
          {},
          false},
         {ManagementApp::selectSameTypeAction,
          "Select Fixtures With Same Type",
          "Select Fixtures With Same Type",
          "Select all fixtures with the same type",
-         true,
+         false,
          {},
          false},
         {ManagementApp::deleteAction, "Delete", "Delete", "Delete the selected items", false,
@@ -223,7 +226,7 @@ TEST_F(ManagementAppTest, ActionsHaveTheirTextsShortcutsAndEnabling)
          "Calvio Profiles",
          "Upload Calvio Profiles",
          "Upload Calvio Profiles",
-         true,
+         false,
          {},
          false},
         {ManagementApp::saveLogAction, "Save Log...", "Save the log", "", true, {}, true},

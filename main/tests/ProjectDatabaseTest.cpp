@@ -26,7 +26,21 @@ void launchWithDatabase()
 
 } // namespace
 
-TEST(ProjectDatabaseTest, DirectoryTableAndSettings)
+// A case's load stays in the application's one project database: it goes with the case.
+class ProjectDatabaseTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (Archive::currentDatabaseId() != Archive::INVALID_ID) {
+            Archive::clearDatabase();
+        }
+        app().platformOverride.reset();
+        headless().clear();
+    }
+};
+
+TEST_F(ProjectDatabaseTest, DirectoryTableAndSettings)
 {
     const auto settings = projectDatabaseSettings();
     EXPECT_EQ(settings.name, QStringLiteral("Corvane"));
@@ -69,7 +83,7 @@ TEST(ProjectDatabaseTest, DirectoryTableAndSettings)
               " 4294967295 00000000 0\n");
 }
 
-TEST(ProjectDatabaseTest, DirectoryVersions)
+TEST_F(ProjectDatabaseTest, DirectoryVersions)
 {
     const ArrayVersionMap versions{{300, {2, 3}}, {400, {3, 4}}, {502, {0}}};
     const struct
@@ -82,7 +96,7 @@ TEST(ProjectDatabaseTest, DirectoryVersions)
     EXPECT_EQ(directoryVersion({}, 2), 502);
 }
 
-TEST(ProjectDatabaseTest, InitialisationCreatesTheCurrentProjectDatabase)
+TEST_F(ProjectDatabaseTest, InitialisationCreatesTheCurrentProjectDatabase)
 {
     launchWithDatabase();
     ASSERT_NE(app().projectDatabaseId(), Archive::INVALID_ID);
@@ -106,7 +120,7 @@ TEST(ProjectDatabaseTest, InitialisationCreatesTheCurrentProjectDatabase)
     }
 }
 
-TEST(ProjectDatabaseTest, LoadWithoutAPlatformReportsIt)
+TEST_F(ProjectDatabaseTest, LoadWithoutAPlatformReportsIt)
 {
     launchWithDatabase();
     headless().clear();
@@ -118,7 +132,7 @@ TEST(ProjectDatabaseTest, LoadWithoutAPlatformReportsIt)
     EXPECT_EQ(headless().boxes()[0].text, QStringLiteral("No hardware platform is selected."));
 }
 
-TEST(ProjectDatabaseTest, FailedCheckRollsBackAndReportsOnce)
+TEST_F(ProjectDatabaseTest, FailedCheckRollsBackAndReportsOnce)
 {
     launchWithDatabase();
     auto canvas = std::make_unique<CanvasProperties>();
@@ -173,7 +187,7 @@ TEST(ProjectDatabaseTest, FailedCheckRollsBackAndReportsOnce)
     }
 }
 
-TEST(ProjectDatabaseTest, LoadPopulatesAnEmptyProjectAndKeepsAPopulatedOne)
+TEST_F(ProjectDatabaseTest, LoadPopulatesAnEmptyProjectAndKeepsAPopulatedOne)
 {
     launchWithDatabase();
     ASSERT_EQ(Archive::objectCount(MISC_ARRAY_ID), 0u);
@@ -196,7 +210,7 @@ TEST(ProjectDatabaseTest, LoadPopulatesAnEmptyProjectAndKeepsAPopulatedOne)
     app().platformOverride.reset();
 }
 
-TEST(ProjectDatabaseTest, NewProjectTakesTheFormsChoices)
+TEST_F(ProjectDatabaseTest, NewProjectTakesTheFormsChoices)
 {
     launchWithDatabase();
     app().platformOverride = PlatformInfo{false, true, std::make_shared<TestPlatform>()};
@@ -213,7 +227,7 @@ TEST(ProjectDatabaseTest, NewProjectTakesTheFormsChoices)
     app().platformOverride.reset();
 }
 
-TEST(ProjectDatabaseTest, APopulationErrorRollsBackAndReportsIt)
+TEST_F(ProjectDatabaseTest, APopulationErrorRollsBackAndReportsIt)
 {
     launchWithDatabase();
     // An object of another class at the video properties' place: the database refuses the default.

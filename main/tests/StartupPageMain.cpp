@@ -2,6 +2,7 @@
 // widget interface installed, its settings in a temporary folder.
 #include "main/WidgetUserInterface.h"
 #include "main/tests/TestManagementApp.h"
+#include "testing/HeldInput.h"
 
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    testing_support::releaseHeldInputAfterEachCase();
     new TestManagementApp(argc, argv);
     UserInterface::install(std::make_unique<WidgetUserInterface>());
     const int result = RUN_ALL_TESTS();

@@ -76,7 +76,7 @@ bool recorded(const QString &event)
     return std::find(events.begin(), events.end(), event) != events.end();
 }
 
-// The unit's storage in a temporary folder, for the launch of a case.
+// The unit's storage of a case, in a temporary folder.
 struct LaunchRoot
 {
     LaunchRoot() : seams(unitSeams(root))
@@ -94,38 +94,36 @@ struct LaunchRoot
     Hardware::ScopedUnitSeams seams;
 };
 
-void launch()
+// What the start-up page showed while the launch ran, and the software watchdog's marks of the
+// interface client meanwhile.
+struct LaunchSeen
 {
-    ApplicationLaunchedEvent launched;
-    QCoreApplication::sendEvent(qApp, &launched);
-}
+    bool ran = false;
+    bool pageShown = false;
+    bool cancelShown = true;
+    QString text;
+    QRect geometry;
+    bool fullScreen = false;
+    int tickles = 0;
+};
 
-} // namespace
-
-TEST(StartupPage, ShownAndFedWhileTheApplicationInitialises)
+// The launch runs once per process: the first case that needs it launches, on a unit storage of
+// its own kept to the end, and what the page showed is kept for the case that checks it.
+const LaunchSeen &launch()
 {
-    QTemporaryDir root;
-    Hardware::UnitSeams unit;
-    unit.roots = Hardware::StorageRoots(root.path());
-    Hardware::ScopedUnitSeams seams(unit);
+    static QTemporaryDir root;
+    static LaunchSeen seen;
+    static bool launched = false;
+    if (launched)
+        return seen;
+    launched = true;
+    Hardware::ScopedUnitSeams seams(LaunchRoot::unitSeams(root));
     QDir().mkpath(dataDirectory() + QStringLiteral("/crash_dumps"));
     QDir().mkpath(storageDirectory());
-
-    int tickles = 0;
-    installWatchdogCallbacks([&] { ++tickles; }, nullptr, nullptr);
+    installWatchdogCallbacks([] { ++seen.tickles; }, nullptr, nullptr);
     setWatchdogClientEnabled(WatchdogClient::Interface, true);
-
-    struct Seen
-    {
-        bool ran = false;
-        bool pageShown = false;
-        bool cancelShown = true;
-        QString text;
-        QRect geometry;
-        bool fullScreen = false;
-    } seen;
     // Posted before the launch: it can only run inside one of the page's reports.
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [] {
         seen.ran = true;
         InitialisationProgressWidget *page = ui().progressPage();
         if (!page)
@@ -137,9 +135,18 @@ TEST(StartupPage, ShownAndFedWhileTheApplicationInitialises)
         seen.fullScreen = page->isFullScreen();
         Grabs::keep(Grabs::image(page->grab()), QStringLiteral("startup-page"));
     });
-    ApplicationLaunchedEvent launched;
-    QCoreApplication::sendEvent(qApp, &launched);
+    ApplicationLaunchedEvent launchedEvent;
+    QCoreApplication::sendEvent(qApp, &launchedEvent);
+    setWatchdogClientEnabled(WatchdogClient::Interface, false);
+    installWatchdogCallbacks(nullptr, nullptr, nullptr);
+    return seen;
+}
 
+} // namespace
+
+TEST(StartupPage, ShownAndFedWhileTheApplicationInitialises)
+{
+    const LaunchSeen &seen = launch();
     EXPECT_TRUE(seen.ran);
     EXPECT_TRUE(seen.pageShown);
     EXPECT_FALSE(seen.cancelShown);
@@ -147,14 +154,11 @@ TEST(StartupPage, ShownAndFedWhileTheApplicationInitialises)
     // Full screen, and covering the screen where no window manager would resize it for that.
     EXPECT_TRUE(seen.fullScreen);
     EXPECT_EQ(seen.geometry, QGuiApplication::primaryScreen()->geometry());
-    EXPECT_GT(tickles, 0);
+    EXPECT_GT(seen.tickles, 0);
     EXPECT_TRUE(recorded(QStringLiteral("progress page")));
     EXPECT_TRUE(recorded(QStringLiteral("show main window")));
     EXPECT_TRUE(recorded(QStringLiteral("delete progress page")));
     EXPECT_EQ(ui().progressPage(), nullptr);
-
-    setWatchdogClientEnabled(WatchdogClient::Interface, false);
-    installWatchdogCallbacks(nullptr, nullptr, nullptr);
 }
 
 TEST(StartupPage, DetailTextIsJoinedToTheMainText)

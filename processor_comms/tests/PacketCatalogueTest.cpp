@@ -56,6 +56,12 @@ struct GoldenRow
     QByteArray rawTail = {}; // raw bytes after the frame's hex text
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const GoldenRow &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 // The 4112 bytes of a histogram record, bins then trailer, each byte telling its offset apart.
 HistogramDataPtr patternedHistogram()
 {
@@ -805,6 +811,12 @@ struct MalformedPayload
     const char *payload;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const MalformedPayload &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 // Payloads a peer may send that must not become packets: counts and sizes beyond the payload,
 // corrupt values, tags that a short payload leaves out, records whose own checks refuse them.
 const MalformedPayload malformedPayloads[] = {
@@ -852,6 +864,12 @@ struct ShortPayload
     const char *payload;
     const char *written; // the payload the packet writes: its fields, those left out as zeros
 };
+
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const ShortPayload &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Payloads shorter than their fields, as an older peer sends them: what lies past the end reads
 // as zero numbers and empty strings and arrays, and the packet is handed over.

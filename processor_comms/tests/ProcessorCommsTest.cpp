@@ -195,6 +195,12 @@ struct BrokenUpload
     std::function<void(TestClient &)> afterHeader;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const BrokenUpload &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class BrokenUploadTest : public ProcessorCommsTest, public ::testing::WithParamInterface<BrokenUpload>
 { };
 

@@ -80,6 +80,12 @@ struct PredicateRow
     bool matches;
 };
 
+// A failure prints the case as its predicate, not as the row's bytes.
+void PrintTo(const PredicateRow &c, std::ostream *os)
+{
+    *os << '"' << c.predicate << '"';
+}
+
 const PredicateRow predicateRows[] = {
     // Empty: everything.
     {"", true},

@@ -39,6 +39,12 @@ struct AttributeRow
     QVariantMap parsed;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const AttributeRow &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const AttributeRow attributeRows[] = {
     {"KeyOrderAndValueForms",
      true,

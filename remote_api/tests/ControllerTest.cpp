@@ -81,7 +81,12 @@ class ControllerTest : public ::testing::Test
 {
 protected:
     void SetUp() override { remote_test::installTestRegistry(); }
-    void TearDown() override { initialiseRegistry(); }
+    void TearDown() override
+    {
+        initialiseRegistry();
+        // The outcome events this case did not look at are delivered now, not in the next case.
+        recorder.take();
+    }
 
     Response run(quint8 operation, const QString &path, const QVariantMap &body = {}, quint8 source = 1)
     {

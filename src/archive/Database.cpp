@@ -95,12 +95,12 @@ void Database::initialise(const DatabaseSettings &settings, const std::vector<Ar
     }
     m_id = id;
     m_name = settings.name;
-    m_singleFile = settings.singleFile;
-    m_binary = settings.binary;
+    m_singleFile = m_settingsSingleFile = settings.singleFile;
+    m_binary = m_settingsBinary = settings.binary;
     m_binarySuffix = settings.binarySuffix;
     m_textSuffix = settings.textSuffix;
     m_indexFileName = settings.indexFileName;
-    m_streamVersion = settings.streamVersion;
+    m_streamVersion = m_settingsStreamVersion = settings.streamVersion;
     m_autoSaveDelayMs = settings.autoSaveDelayMs;
     m_autoSaveMaxDelayMs = int(std::min<int64_t>(
         INT_MAX, std::max<int64_t>(4 * int64_t(settings.autoSaveDelayMs), settings.autoSaveMaxDelayMs)));
@@ -132,6 +132,10 @@ void Database::clear()
     for (ArrayId arrayId : m_arrayOrder)
         m_arrays[arrayId]->clear();
     m_modified = false;
+    // The next file is created as the settings say, not as the last one opened was.
+    m_singleFile = m_settingsSingleFile;
+    m_binary = m_settingsBinary;
+    m_streamVersion = m_settingsStreamVersion;
 }
 
 Array *Database::findArray(ArrayId id) const

@@ -82,7 +82,9 @@ public:
     // Deletes every array; used only before the database is destroyed.
     void clearArrays();
     // Under all four locks: empties every array, forgets the file path and the UUID, clears
-    // `modified`. Arrays, settings, header, controller and callbacks stay; nothing is notified.
+    // `modified`, and takes the layout, encoding and stream version of the settings again (an
+    // opened or saved-as file had set its own). Arrays, settings, header, controller and
+    // callbacks stay; nothing is notified.
     void clear();
 
     DatabaseId id() const { return m_id; }
@@ -319,6 +321,11 @@ private:
     QString m_name;
     bool m_singleFile = true;
     bool m_binary = false;
+    // The layout, encoding and stream version of the settings, which a file opened or saved as
+    // replaces until the database is cleared.
+    bool m_settingsSingleFile = true;
+    bool m_settingsBinary = false;
+    uint16_t m_settingsStreamVersion = 0;
     QString m_binarySuffix;
     QString m_textSuffix;
     QString m_indexFileName;

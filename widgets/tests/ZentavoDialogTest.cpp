@@ -258,6 +258,12 @@ struct Answer
     QString result;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const Answer &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class InputDialogAnswers : public ::testing::TestWithParam<Answer>
 { };
 

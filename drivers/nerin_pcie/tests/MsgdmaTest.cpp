@@ -368,6 +368,9 @@ TEST_F(MsgdmaFilesTest, ReadsAnswerOnceCutToTheirCap)
     EXPECT_EQ(kernel.debugfsRead("engine/dispatcher/version", 100), std::string("0x1234d\0", 8)) << "cut to the cap";
     kernel.debugfsRead("engine/dispatcher/version", 100);
     EXPECT_EQ(kernel.debugfsRead("engine/dispatcher/version", 4), std::string("0x1\0", 4)) << "cut to the reader";
+    // The end of file: the flag of this kind of file is the driver's, which the next case's engine
+    // shares.
+    kernel.debugfsRead("engine/dispatcher/version", 4);
 }
 
 TEST_F(MsgdmaFilesTest, ResetCommandsActOnTheControlRegisters)

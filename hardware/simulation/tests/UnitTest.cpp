@@ -92,9 +92,11 @@ TEST(SimulatedUnitSelection, TheEnvironmentNamesTheProductAndTheRoot)
     EnvironmentGuard root("CORVANE_SIMULATED_ROOT");
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // The unit an earlier case of the process installed stays (it lives as long as the process).
+    Unit *const before = installedSimulatedUnit();
     qunsetenv("CORVANE_SIMULATED_UNIT");
     EXPECT_EQ(installSimulatedUnitFromEnvironment(), Selection::NotSelected);
-    EXPECT_EQ(installedSimulatedUnit(), nullptr);
+    EXPECT_EQ(installedSimulatedUnit(), before);
     for (const char *wrong : {"8", "seven", "-1"}) {
         qputenv("CORVANE_SIMULATED_UNIT", wrong);
         QString message;
@@ -102,7 +104,7 @@ TEST(SimulatedUnitSelection, TheEnvironmentNamesTheProductAndTheRoot)
         EXPECT_EQ(message.toStdString(),
                   std::string("CORVANE_SIMULATED_UNIT: unknown product type \"") + wrong + "\" (7 or 9)");
     }
-    EXPECT_EQ(installedSimulatedUnit(), nullptr) << "nothing is simulated by a wrong name";
+    EXPECT_EQ(installedSimulatedUnit(), before) << "nothing is simulated by a wrong name";
 
     qputenv("CORVANE_SIMULATED_UNIT", "");
     qputenv("CORVANE_SIMULATED_ROOT", folder.path().toUtf8());

@@ -142,7 +142,8 @@ void openFirstStrings(QWidget **browserShown)
     QWidget *browser = child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"));
     ASSERT_TRUE(browser);
     *browserShown = browser;
-    ASSERT_TRUE(pumpUntil([&] { return browser->isVisible() && !shownChips(browser).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return browser->isVisible() && !shownChips(browser).empty(); }))
+        << "the discovered-panels browser with its chips";
     for (int level = 0; level < 3 && leadsTo(shownChips(browser).front()) != DiscoveredPanelPageData::Association;
          ++level) {
         DiscoveredPanelsChipWidget *first = shownChips(browser).front();
@@ -151,8 +152,10 @@ void openFirstStrings(QWidget **browserShown)
         // The chip takes the click on the item under the pointer.
         QTest::mouseMove(first, middle);
         QTest::mouseClick(first, Qt::LeftButton, {}, middle);
-        ASSERT_TRUE(
-            pumpUntil([&] { return !shownChips(browser).empty() && leadsTo(shownChips(browser).front()) != shown; }));
+        ASSERT_TRUE(pumpUntil([&] {
+            return !shownChips(browser).empty() && leadsTo(shownChips(browser).front()) != shown;
+        })) << "the browser's next level after level "
+            << level;
     }
     ASSERT_EQ(leadsTo(shownChips(browser).front()), DiscoveredPanelPageData::Association);
 }
@@ -214,7 +217,9 @@ protected:
             StateMachine::finishAddOnlineFixturesAction->trigger();
             pumpUntil([] { return !child<QWidget>(QStringLiteral("DiscoveredPanelsWidget"))->isVisible(); });
         }
+        // The work area keeps its tab for the next project, the next case's: back on the canvas.
         if (app().currentProject()) {
+            showTab(QStringLiteral("Canvas"));
             closeProject();
         }
     }
@@ -223,6 +228,7 @@ protected:
 TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
 {
     createProject(QStringLiteral("Online %1").arg(getpid()));
+    ASSERT_FALSE(HasFatalFailure());
     const std::map<size_t, quint64> nodes = cardNodes();
     ASSERT_FALSE(nodes.empty());
 
@@ -230,7 +236,7 @@ TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
     // The page has no meta-object of its own: its table is found by name.
     auto *table = child<QTableView>(QStringLiteral("onlinePanelsTable"));
     ASSERT_TRUE(table);
-    ASSERT_TRUE(pumpUntil([&] { return table->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return table->isVisible(); })) << "the Online table does not show";
 
     const auto everyCardListed = [&] {
         const std::map<quint64, QString> rows = onlineRows(table);
@@ -241,7 +247,8 @@ TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
         }
         return true;
     };
-    ASSERT_TRUE(pumpUntil(everyCardListed, 90000)) << onlineRows(table).size() << " rows";
+    ASSERT_TRUE(pumpUntil(everyCardListed, 90000))
+        << "every card of the wall listed: " << onlineRows(table).size() << " rows for " << nodes.size() << " cards";
     grabStep(QStringLiteral("discovered-panels"));
 
     // A card in the middle of the first string is pulled off the network.
@@ -250,8 +257,8 @@ TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
     const quint64 pulledNode = nodes.at(pulled);
     wall()->simulator()->silence(pulled, PulledRounds);
     // The unit forgets a card that stops answering: its row goes, the others stay.
-    EXPECT_TRUE(pumpUntil([&] { return statusOf(table, pulledNode) == QStringLiteral("absent"); }, 90000))
-        << statusOf(table, pulledNode).toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return statusOf(table, pulledNode) == QStringLiteral("absent"); }, 90000))
+        << "the pulled card's row gone: its status is " << statusOf(table, pulledNode).toStdString();
     grabStep(QStringLiteral("card-pulled"));
     const std::map<quint64, QString> whilePulled = onlineRows(table);
     for (const auto &[card, node] : nodes) {
@@ -261,8 +268,8 @@ TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
     }
 
     wall()->simulator()->silence(pulled, 0);
-    EXPECT_TRUE(pumpUntil([&] { return statusOf(table, pulledNode) == QStringLiteral("Unassociated"); }, 90000))
-        << statusOf(table, pulledNode).toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return statusOf(table, pulledNode) == QStringLiteral("Unassociated"); }, 90000))
+        << "the card back as Unassociated: its status is " << statusOf(table, pulledNode).toStdString();
     grabStep(QStringLiteral("card-back"));
 }
 
@@ -274,7 +281,10 @@ TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
 TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
 {
     createProject(QStringLiteral("Bound %1").arg(getpid()));
-    ASSERT_TRUE(pumpUntil([&] { return Archive::objectCount(PANEL_ARRAY_ID) >= cardNodes().size(); }, 90000));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pumpUntil([&] { return Archive::objectCount(PANEL_ARRAY_ID) >= cardNodes().size(); }, 90000))
+        << "the wall's cards as the project's panels: " << Archive::objectCount(PANEL_ARRAY_ID) << " of "
+        << cardNodes().size();
     showTab(QStringLiteral("Canvas"));
     ToolSet &tools = *app().engine().toolSet;
     chooseFromMenu(child<QMenu>(QStringLiteral("viewMenu")), CanvasView::zoomToFitAction());
@@ -286,7 +296,8 @@ TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
     ASSERT_FALSE(HasFatalFailure());
     canvasDrag(QPointF(168, 384), QPointF(168 + 16 * 64 - 1, 384 + 13 * 32 - 1));
     clickAction(tools.arrayToolModel->action(ArrayToolPropertyModel::CommitAction));
-    ASSERT_TRUE(pumpUntil([] { return fixtureNodes().size() >= 16 * 13; })) << fixtureNodes().size();
+    ASSERT_TRUE(pumpUntil([] { return fixtureNodes().size() >= 16 * 13; }))
+        << "the array's fixtures committed: " << fixtureNodes().size();
     leaveTask();
     grabStep(QStringLiteral("array"));
 
@@ -301,7 +312,7 @@ TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
     // The operator clicks on the canvas once the association's page shows.
     auto *associating = child<QWidget>(QStringLiteral("associatePage"));
     ASSERT_TRUE(associating);
-    ASSERT_TRUE(pumpUntil([&] { return associating->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return associating->isVisible(); })) << "the association's page";
     AssociationTool &association = *tools.associationTool;
     const quint64 node = association.currentPanelAddress();
     const QString serial = association.currentPanelSerial();
@@ -324,25 +335,31 @@ TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
     EXPECT_EQ(unbound, "0 - unassigned");
     canvasClick(item->graphicsItem()->sceneBoundingRect().center());
     const std::string bound = QStringLiteral("%1 %2 assigned").arg(node, 0, 16).arg(serial).toStdString();
-    EXPECT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == bound; }))
-        << bindingState(fixture, *card) << ", not " << bound;
+    ASSERT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == bound; }))
+        << "the fixture bound and the card assigned: " << bindingState(fixture, *card) << ", not " << bound;
     // The association over, the browser is back on the output's strings.
-    EXPECT_TRUE(pumpUntil([&] { return !associating->isVisible() && shownChips(browser).size() > 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !associating->isVisible() && shownChips(browser).size() > 1; }))
+        << "the browser back on the strings: " << shownChips(browser).size() << " chips";
     grabStep(QStringLiteral("bound"));
 
     // Undo and redo through their buttons, beside the browser.
     clickAction(UndoStack::undoAction);
-    EXPECT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == unbound; })) << bindingState(fixture, *card);
+    ASSERT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == unbound; }))
+        << "the binding undone: " << bindingState(fixture, *card);
     grabStep(QStringLiteral("undone"));
     clickAction(UndoStack::redoAction);
-    EXPECT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == bound; })) << bindingState(fixture, *card);
+    ASSERT_TRUE(pumpUntil([&] { return bindingState(fixture, *card) == bound; }))
+        << "the binding redone: " << bindingState(fixture, *card);
     grabStep(QStringLiteral("redone"));
 }
 
 TEST_F(E2eWindowPanels, BrowserIdentifiesStringsAndTheAssociationToolFlashesTheChosenStringsCard)
 {
     createProject(QStringLiteral("Associated %1").arg(getpid()));
-    ASSERT_TRUE(pumpUntil([&] { return Archive::objectCount(PANEL_ARRAY_ID) >= cardNodes().size(); }, 90000));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(pumpUntil([&] { return Archive::objectCount(PANEL_ARRAY_ID) >= cardNodes().size(); }, 90000))
+        << "the wall's cards as the project's panels: " << Archive::objectCount(PANEL_ARRAY_ID) << " of "
+        << cardNodes().size();
 
     showTab(QStringLiteral("Canvas"));
     QWidget *browser = nullptr;
@@ -365,13 +382,15 @@ TEST_F(E2eWindowPanels, BrowserIdentifiesStringsAndTheAssociationToolFlashesTheC
         // Resting on the chip identifies its string on the wall; leaving it ends that.
         const QPoint onString(chip->width() / 4, chip->height() / 2);
         QTest::mouseMove(chip, onString);
-        ASSERT_TRUE(pumpUntil([&] { return !highlight.identifiedNodes().empty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !highlight.identifiedNodes().empty(); }))
+            << "the string identified while the pointer rests on its chip";
         const std::set<quint64> string = highlight.identifiedNodes();
         EXPECT_TRUE(seen.insert(*string.begin()).second) << "the same string twice";
         grabStep(QStringLiteral("string-%1-identified").arg(index + 1));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(chip, &leave);
-        EXPECT_TRUE(pumpUntil([&] { return highlight.identifiedNodes().empty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return highlight.identifiedNodes().empty(); }))
+            << "the identification over once the pointer left the chip";
 
         // Chosen, the string's first card flashes: the one the operator places a fixture for next.
         // The pointer comes back onto the chip (moved, so that the chip sees it again).
@@ -380,17 +399,19 @@ TEST_F(E2eWindowPanels, BrowserIdentifiesStringsAndTheAssociationToolFlashesTheC
         QTest::mouseClick(chip, Qt::LeftButton, {}, back);
         const bool started = pumpUntil([&] { return progress->isVisible(); }, 10000);
         grabStep(QStringLiteral("string-%1-chosen").arg(index + 1));
-        ASSERT_TRUE(started);
+        ASSERT_TRUE(started) << "the association's progress once the string was chosen";
         EXPECT_TRUE(progress->text().startsWith(QStringLiteral("Associating 1 of "))) << progress->text().toStdString();
-        EXPECT_TRUE(pumpUntil([&] { return highlight.identifiedNodes() == std::set<quint64>{*string.begin()}; }));
+        ASSERT_TRUE(pumpUntil([&] { return highlight.identifiedNodes() == std::set<quint64>{*string.begin()}; }))
+            << "the string's first card flashing";
         grabStep(QStringLiteral("string-%1-associating").arg(index + 1));
         // Escape discards the association and the browser is back on the strings.
         QTest::keyClick(browser, Qt::Key_Escape);
-        EXPECT_TRUE(pumpUntil([&] { return !progress->isVisible(); }));
-        EXPECT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(pumpUntil([&] { return !progress->isVisible(); })) << "the association discarded by Escape";
+        ASSERT_TRUE(pumpUntil([&] {
             return shownChips(browser).size() >= size_t(strings) &&
                 leadsTo(shownChips(browser).front()) == DiscoveredPanelPageData::Association;
-        }));
+        })) << "the browser back on the strings: "
+            << shownChips(browser).size() << " chips";
     }
 }
 

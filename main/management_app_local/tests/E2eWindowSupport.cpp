@@ -13,6 +13,7 @@
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "testing/Grabs.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
+#include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/pages/ZentavoToolPageWidget.h"
@@ -28,23 +29,27 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSize>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -158,6 +163,76 @@ void keepWindowActive()
         EXPECT_TRUE(pumpUntil([] { return QApplication::activeWindow() == &window(); })) << "the window is not active";
     }
 }
+
+// A step never waits for good in a loop that nothing answers: a dialog or menu that a click
+// opened with an event loop of its own (a question the step did not expect, an error box) is
+// closed once it has shown for UnansweredLimitMs, and the case fails naming it.
+class UnansweredLoopWatch
+{
+public:
+    static constexpr int UnansweredLimitMs = 30000;
+
+    UnansweredLoopWatch()
+    {
+        m_timer.setInterval(250);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { check(); });
+        m_timer.start();
+    }
+
+private:
+    // The dialog or menu shown over the window's own loop; null when none.
+    static QWidget *waiting()
+    {
+        if (QThread::currentThread()->loopLevel() == 0) {
+            return nullptr;
+        }
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            return popup;
+        }
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (qobject_cast<QDialog *>(widget) && widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+    static std::string describe(QWidget *widget)
+    {
+        QStringList texts{widget->windowTitle()};
+        for (const QLabel *label : widget->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty()) {
+                texts << label->text();
+            }
+        }
+        return QStringLiteral("%1 \"%2\"")
+            .arg(QString::fromLatin1(widget->metaObject()->className()), texts.join(QStringLiteral(": ")))
+            .toStdString();
+    }
+    void check()
+    {
+        QWidget *shown = waiting();
+        if (shown != m_shown) {
+            m_shown = shown;
+            m_since.start();
+            return;
+        }
+        if (!shown || m_since.elapsed() < UnansweredLimitMs) {
+            return;
+        }
+        ADD_FAILURE() << "a step waited " << UnansweredLimitMs / 1000 << " s on " << describe(shown)
+                      << ", which nothing answered: closed";
+        m_shown = nullptr;
+        if (auto *dialog = qobject_cast<QDialog *>(shown)) {
+            dialog->reject();
+        } else {
+            shown->close();
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_shown;
+    QElapsedTimer m_since;
+};
 
 } // namespace
 
@@ -422,6 +497,23 @@ void closeProject()
 {
     ASSERT_TRUE(app().currentProject()) << "no project is open";
     leaveTask();
+    // Once the unit has configured a fixture of the project it asks first ("Are you sure you want
+    // to close the project?", from the click's own loop); the operator answers Close.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        for (auto *box : window().findChildren<ZentavoMessageBox *>()) {
+            if (box->isVisible() && box->windowTitle() == QStringLiteral("Close Project")) {
+                for (auto *button : box->findChildren<QPushButton *>()) {
+                    if (button->isVisible() && button->text() == QStringLiteral("Close")) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        return;
+                    }
+                }
+            }
+        }
+    });
+    answer.start();
     chooseFromMenu(child<QMenu>(QStringLiteral("projectMenu")), WorkAreaActions::action(WorkAreaActions::Close));
     // The close's progress screen goes from over the start page too.
     ASSERT_TRUE(pumpUntil([] {
@@ -574,6 +666,8 @@ int main(int argc, char **argv)
         if (wall()) {
             wall()->serveFromEventLoop();
         }
+        // A box or menu that nobody answers fails its case instead of hanging it.
+        UnansweredLoopWatch unanswered;
         return RUN_ALL_TESTS();
     };
     const int result = runProgram(argc, argv, comms, hooks);

@@ -5,6 +5,7 @@
 
 #include "hardware/UnitSeams.h"
 #include "hardware/tests/ColdStartedUnit.h"
+#include "testing/HeldInput.h"
 #ifdef CORVANE_LOCAL_TESTS_WITH_WIDGETS
 #include "main/WidgetUserInterface.h"
 #endif
@@ -12,16 +13,48 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
 std::unique_ptr<Simulation::Unit> s_unit;
+
+// With root, the process and everything it starts live in a network namespace of their own,
+// with its loopback up: the unit's panel ports are then the cases' own, never those of another
+// run of the unit on this machine (scripts/run-unit makes them in the machine's namespace).
+// Before any thread, so that every thread of the process is in it. Without root the machine's
+// namespace stays: the cases that make panel networks skip. The programs whose cases run
+// scripts/run-unit themselves keep the machine's (CORVANE_LOCAL_TESTS_MACHINE_NETWORK).
+void enterNetworkOfItsOwn()
+{
+    bool machineNetwork = false;
+#ifdef CORVANE_LOCAL_TESTS_MACHINE_NETWORK
+    machineNetwork = true;
+#endif
+    if (machineNetwork || geteuid() != 0) {
+        return;
+    }
+    if (unshare(CLONE_NEWNET) != 0) {
+        std::fprintf(stderr, "no network namespace of its own: %s\n", std::strerror(errno));
+        return;
+    }
+    if (QProcess::execute(
+            QStringLiteral("ip"),
+            {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}) != 0) {
+        std::fprintf(stderr, "the namespace's loopback interface did not come up\n");
+    }
+}
 
 } // namespace
 
@@ -32,10 +65,12 @@ Simulation::Unit &simulatedUnit()
 
 int main(int argc, char **argv)
 {
+    enterNetworkOfItsOwn();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    testing_support::releaseHeldInputAfterEachCase();
     // Death tests fork the process; the threads of the unit make the re-executing style safer.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     QTemporaryDir root;

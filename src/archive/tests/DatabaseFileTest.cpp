@@ -270,6 +270,33 @@ TEST_F(DatabaseFileTest, NewStreamFilesFollowTheirSuffix)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("nosuffix")));
 }
 
+// A database made for directories that opened a stream file, or saved itself as an older one,
+// creates its next file as its settings say once it is cleared: a new project after a stream
+// that failed to convert was otherwise saved as one stream, without the index that dates it.
+TEST_F(DatabaseFileTest, AClearedDatabaseCreatesItsNextFileAsItsSettingsSay)
+{
+    attach(dir.filePath("old.txt"), false);
+    fill();
+    ASSERT_TRUE(Archive::saveDatabase(false, databaseId));
+    recreate(fileSettings(false));
+    attach(dir.filePath("old.txt"), true);
+    EXPECT_TRUE(db().singleFile());
+    EXPECT_FALSE(db().binary());
+
+    Archive::clearDatabase(databaseId);
+    EXPECT_FALSE(db().singleFile());
+    EXPECT_TRUE(db().binary());
+    attach(dir.filePath("new"), false);
+    addObjects(ContentArray, {7});
+    ASSERT_TRUE(Archive::saveDatabase(false, databaseId));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("new/index.dat"))) << folderEntries(dir.path()).join(' ').toStdString();
+
+    Archive::saveDatabaseAs(dir.filePath("older"), 501, 1, 2, databaseId);
+    EXPECT_EQ(db().streamVersion(), 501);
+    Archive::clearDatabase(databaseId);
+    EXPECT_EQ(db().streamVersion(), 502);
+}
+
 TEST_F(DatabaseFileTest, DirectorySavesWriteWhatChanged)
 {
     recreate(fileSettings(false));

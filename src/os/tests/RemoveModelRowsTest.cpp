@@ -17,6 +17,12 @@ struct RunsCase
     std::string calls; // "(first,last)" per call
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const RunsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const RunsCase runsCases[] = {
     {"EmptyBitset", 0, {}, ""},
     {"NoBits", 10, {}, ""},

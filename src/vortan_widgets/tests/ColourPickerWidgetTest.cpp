@@ -37,6 +37,13 @@ protected:
     void TearDown() override
     {
         Popover::closeAll();
+        // The shared picker keeps what a caller turned on for the rest of the program: each case
+        // leaves it as it first shows.
+        if (ColourPickerWidget *picker = ColourPickerWidget::shared()) {
+            picker->setFlag(ColourPickerWidget::Flag::HexEntry, false);
+            picker->setView(ColourPickerWidget::View::ColourWheel);
+            picker->setColourModel(ColourPickerWidget::ColourModel::Rgb);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -52,7 +59,7 @@ protected:
     QWidget window;
 };
 
-// The shared picker lives as long as the program; every test starts from its state as left.
+// The shared picker lives as long as the program; every case starts with it as it first shows.
 TEST_F(ColourPickerWidgetTest, ShowsEditsAndCommitsOnceOnClosing)
 {
     std::vector<QRgba64> changes, commits;

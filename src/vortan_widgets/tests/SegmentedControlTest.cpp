@@ -126,6 +126,12 @@ struct EventCase
     const char *signalsSeen;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const EventCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SegmentedControlEvents : public SegmentedControlTest, public ::testing::WithParamInterface<EventCase>
 { };
 

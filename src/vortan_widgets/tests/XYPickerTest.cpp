@@ -491,12 +491,14 @@ TEST(XYPickerLayer, PressesFallThrough)
     view.pickerScene()->addItem(layer);
     EXPECT_EQ(layer->zValue(), 4);
     EXPECT_EQ(layer->boundingRect(), QRectF(0, 0, 0.8, 0.9));
-    view.resize(400, 400);
+    // The size of every chart of this program: the first chart a process paints sets the scale of
+    // every later chart's grid and labels, which the cases are written against.
+    view.resize(600, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.zoomIn();
     view.zoomIn();
-    const QPoint centre(200, 200);
+    const QPoint centre(300, 300);
     const QPointF before = view.mapToScene(centre);
     QMouseEvent press(QEvent::MouseButtonPress, centre, view.viewport()->mapToGlobal(centre), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);

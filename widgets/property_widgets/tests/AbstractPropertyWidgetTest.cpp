@@ -49,6 +49,12 @@ struct HelperCase
     bool blockedBefore;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const HelperCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class HelperTest : public ::testing::TestWithParam<HelperCase>
 { };
 

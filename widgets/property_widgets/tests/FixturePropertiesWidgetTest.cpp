@@ -91,6 +91,12 @@ struct DisplayCase
     QString text;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const DisplayCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FixtureDisplayTest : public FixturePanelTest, public ::testing::WithParamInterface<DisplayCase>
 { };
 

@@ -203,6 +203,12 @@ struct LiveCase
     bool enabled;
 };
 
+// A failure prints the case as its name, not as the row's bytes.
+void PrintTo(const LiveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GroupLiveControlTest : public GroupPanelTest, public ::testing::WithParamInterface<LiveCase>
 { };
 
