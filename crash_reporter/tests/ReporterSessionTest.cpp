@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QStackedWidget>
@@ -374,6 +375,16 @@ TEST_F(ReporterSessionTest, ARecordWithoutACrashDumpFolderSavesNothingAndSaysSo)
         std::strcpy(info->crashDumpDirectory, folderText);
         info->showCrashDialog = 0;
         hardware.calls.clear();
+        // The machine's root is shared with every other program: what this launch must not do is
+        // write there, so each file's state before it is the reference.
+        const QString rootReport = QLatin1Char('/') + QLatin1String(reportName);
+        const QString rootMarker = QStringLiteral("/.unclean_exit");
+        const auto stateOf = [](const QString &path) {
+            const QFileInfo file(path);
+            return file.exists() ? file.lastModified().toMSecsSinceEpoch() : -1;
+        };
+        const qint64 reportBefore = stateOf(rootReport);
+        const qint64 markerBefore = stateOf(rootMarker);
         ::testing::internal::CaptureStderr();
         session->launch({QStringLiteral("corvane_crash_reporter"), informationFile(true)});
         const std::string log = ::testing::internal::GetCapturedStderr();
@@ -381,8 +392,8 @@ TEST_F(ReporterSessionTest, ARecordWithoutACrashDumpFolderSavesNothingAndSaysSo)
                            "crash-dump folder"),
                   std::string::npos)
             << log;
-        EXPECT_FALSE(QFile::exists(QLatin1Char('/') + QLatin1String(reportName)));
-        EXPECT_FALSE(QFile::exists(QStringLiteral("/.unclean_exit")));
+        EXPECT_EQ(stateOf(rootReport), reportBefore) << "a package written into the file system's root";
+        EXPECT_EQ(stateOf(rootMarker), markerBefore) << "a marker written into the file system's root";
         EXPECT_FALSE(QFile::exists(QDir::current().filePath(QLatin1String(reportName))));
         EXPECT_TRUE(report->unsavedReport());
         EXPECT_EQ(hardware.calls, QStringList{"reboot"}) << "the unit restarts all the same";
