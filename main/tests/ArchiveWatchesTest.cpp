@@ -86,6 +86,35 @@ const std::vector<QString> &fixtureChangeSteps()
     return steps;
 }
 
+// Removes on destruction the well-known object a case had to add, so that the database is left as
+// the case found it (the program's cases share one process and its database).
+class AddedObject
+{
+public:
+    explicit AddedObject(const Archive::ObjectRef &ref) : m_ref(ref) { }
+    AddedObject(const AddedObject &) = delete;
+    AddedObject &operator=(const AddedObject &) = delete;
+    ~AddedObject()
+    {
+        if (!m_added)
+            return;
+        Archive::EditTransaction transaction;
+        Archive::removeObject(m_ref.arrayId, Archive::getObject(m_ref));
+        transaction.commit();
+        QCoreApplication::processEvents();
+    }
+    void add(Archive::ObjectPtr object)
+    {
+        Archive::ObjectId id = m_ref.objectId;
+        Archive::addObject(m_ref.arrayId, id, std::move(object));
+        m_added = true;
+    }
+
+private:
+    Archive::ObjectRef m_ref;
+    bool m_added = false;
+};
+
 } // namespace ArchiveWatchesTestSupport
 
 using namespace ArchiveWatchesTestSupport;
@@ -144,14 +173,14 @@ TEST_F(ArchiveWatchesTest, AMainThreadCommitIsHandledBeforeItReturnsInTheFixedOr
 
 TEST_F(ArchiveWatchesTest, AnObjectChangeTellsItsServicesInOrder)
 {
+    AddedObject added(canvasPropertiesRef);
     StepRecorder recorder;
     {
         Archive::EditTransaction transaction;
         if (Archive::getObject(canvasPropertiesRef).as<CanvasProperties>()) {
             Archive::editObject(canvasPropertiesRef).as<CanvasProperties>()->pixelPitch += 1.0;
         } else {
-            Archive::ObjectId id = canvasPropertiesRef.objectId;
-            Archive::addObject(MISC_ARRAY_ID, id, Archive::ObjectPtr(std::make_unique<CanvasProperties>()));
+            added.add(Archive::ObjectPtr(std::make_unique<CanvasProperties>()));
         }
         transaction.commit();
     }
@@ -168,6 +197,7 @@ TEST_F(ArchiveWatchesTest, AnObjectChangeTellsItsServicesInOrder)
 // canvas's blanking of the video follow it.
 TEST_F(ArchiveWatchesTest, AVideoModeStateChangeTellsTheToolsAndTheCanvas)
 {
+    AddedObject added(videoModeStateRef);
     StepRecorder recorder;
     {
         Archive::EditTransaction transaction;
@@ -175,8 +205,7 @@ TEST_F(ArchiveWatchesTest, AVideoModeStateChangeTellsTheToolsAndTheCanvas)
             auto *state = Archive::editObject(videoModeStateRef).as<VideoModeState>();
             state->setMode(!state->testPatternEnabled);
         } else {
-            Archive::ObjectId id = videoModeStateRef.objectId;
-            Archive::addObject(videoModeStateRef.arrayId, id, Archive::ObjectPtr(std::make_unique<VideoModeState>()));
+            added.add(Archive::ObjectPtr(std::make_unique<VideoModeState>()));
         }
         transaction.commit();
     }
