@@ -142,6 +142,10 @@ TEST_F(E2eWindowMedia, AFixturePackIsImportedFromTheUsbStick)
             << "the pack was not imported";
         EXPECT_EQ(listedPacks(page).toStdString(), "Demo Wall Panels");
         grabStep(QStringLiteral("imported"));
+        // Back to the shipped state for the cases after this one: the built-in pack alone.
+        answerBox(QDialogButtonBox::Ok);
+        clickAction(page.action(FixturePacksWidget::RestoreAction));
+        ASSERT_TRUE(pumpUntil([&] { return library().isBuiltInPack(id); })) << "the built-in pack is not restored";
     });
     EXPECT_EQ(unit().mounts().mountedDevice(QStringLiteral("/usb")), QString()) << "the stick stays mounted";
     for (const FixTemplateKey &key : wallKeys()) {
