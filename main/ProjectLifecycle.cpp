@@ -16,6 +16,7 @@
 #include "archive/VersionException.h"
 #include "comm/Synchro.h"
 #include "commands/helpers/StackingOrder.h"
+#include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "fixture_library/FixtureLibraryModel.h"
 #include "main/CrashClientInfo.h"
@@ -600,6 +601,11 @@ void ManagementApp::closeOpenProject()
     LiveControlTracker::instance().clear();
     if (auto *liveControls = LiveControlLibrary::instance())
         liveControls->removeProjectTemplates();
+    // The closed project's fixture templates no longer serve keys that no registered pack has.
+    if (auto *disk = qobject_cast<DiskFixtureLibrary *>(m_engine.fixtureLibrary)) {
+        ProgressReporter silent;
+        disk->clearProjectTemplates(silent);
+    }
     m_engine.projectClosed();
     if (m_platformConfiguration)
         m_platformConfiguration->onProjectClosed(m_engine);

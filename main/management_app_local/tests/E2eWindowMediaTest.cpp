@@ -12,15 +12,20 @@
 #include "fixture_library/FixtureLibrary.h"
 #include "fixture_library/FixturePackHeadersModel.h"
 #include "hardware/simulation/Unit.h"
+#include "widgets/canvas/CanvasView.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/settings/FixtureLibraryManagementWidget.h"
 #include "widgets/settings/FixturePacksWidget.h"
+#include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
+
+#include "archive/Archive.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -165,6 +170,8 @@ TEST_F(E2eWindowMedia, RestoreDefaultsBringsBackARemovedBuiltInPackAtOnce)
             << listedPacks(page).toStdString();
 
         clickItem(page.addedPacksView, page.addedPacksView->model()->index(0, 0));
+        ASSERT_TRUE(pumpUntil([&] { return page.action(FixturePacksWidget::RemoveAction)->isEnabled(); }))
+            << "the pack is not chosen";
         QString removal;
         answerBox(QDialogButtonBox::Ok, &removal);
         clickAction(page.action(FixturePacksWidget::RemoveAction));
@@ -183,6 +190,41 @@ TEST_F(E2eWindowMedia, RestoreDefaultsBringsBackARemovedBuiltInPackAtOnce)
         EXPECT_TRUE(library().isBuiltInPack(id));
         EXPECT_NE(library().findFixtureTemplate(wallKeys().front()), nullptr);
         grabStep(QStringLiteral("restored"));
+    });
+}
+
+// A project that used the pack's fixtures holds their templates while it is open; once it is
+// closed they serve the unit's library no more, so a pack removed afterwards takes its types with it.
+TEST_F(E2eWindowMedia, AClosedProjectsTemplatesServeNoRemovedPack)
+{
+    const FixTemplateKey key = wallKeys().front();
+    createProject(QStringLiteral("Templates"));
+    ASSERT_FALSE(HasFatalFailure());
+    chooseFromMenu(child<QMenu>(QStringLiteral("viewMenu")), CanvasView::zoomToFitAction());
+    chooseFromLibrary(key);
+    ASSERT_FALSE(HasFatalFailure());
+    canvasClick(QPointF(200, 200));
+    ASSERT_TRUE(pumpUntil([] { return Archive::objectCount(FIXTURE_TEMPLATE_ARRAY_ID) > 0; }))
+        << "the placed fixture's template in the project";
+    leaveTask();
+    closeProject();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const FixturePack::Id id = builtInPackId();
+    onPackManager([&](FixturePacksWidget &page) {
+        ASSERT_TRUE(pumpUntil([&] { return listedPacks(page) == QStringLiteral("Demo Wall Panels"); }))
+            << listedPacks(page).toStdString();
+        clickItem(page.addedPacksView, page.addedPacksView->model()->index(0, 0));
+        ASSERT_TRUE(pumpUntil([&] { return page.action(FixturePacksWidget::RemoveAction)->isEnabled(); }))
+            << "the pack is not chosen";
+        answerBox(QDialogButtonBox::Ok);
+        clickAction(page.action(FixturePacksWidget::RemoveAction));
+        ASSERT_TRUE(pumpUntil([&] { return !library().hasPack(id); }));
+        EXPECT_EQ(library().findFixtureTemplate(key), nullptr) << "the closed project's template still serves";
+        // Back to the shipped state for the cases after this one.
+        answerBox(QDialogButtonBox::Ok);
+        clickAction(page.action(FixturePacksWidget::RestoreAction));
+        ASSERT_TRUE(pumpUntil([&] { return library().isBuiltInPack(id); })) << "the built-in pack is not restored";
     });
 }
 
