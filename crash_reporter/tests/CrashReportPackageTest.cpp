@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -254,6 +255,39 @@ TEST_F(CrashedUnit, ANamedDumpThatIsGoneFailsAndCreatesNothing)
     EXPECT_FALSE(buildCrashReportPackage(made, target));
     EXPECT_TRUE(debug.lines().contains(QStringLiteral("Error: dump file not found")));
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A member that cannot be added after the others were fails the whole package: a package without
+// its snapshot would be sent as if it were whole. The earlier file at the target stays.
+TEST_F(CrashedUnit, ASnapshotThatCannotBeAddedFailsThePackage)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &)> spoil;
+    } cases[] = {
+        {"gone", [](const QString &path) { return QFile::remove(path); }},
+        {"a folder", [](const QString &path) { return QFile::remove(path) && QDir().mkpath(path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrashReportPackageInputs made = inputs();
+        const QString spoilt = folder.filePath(QStringLiteral("snapshot.zvb"));
+        ASSERT_TRUE(QFile::copy(made.snapshotPath, spoilt));
+        ASSERT_TRUE(c.spoil(spoilt));
+        made.snapshotPath = spoilt;
+        const QString target = folder.filePath(QStringLiteral("report.cdp"));
+        ASSERT_TRUE(writeFile(target, "earlier"));
+        DebugLines debug;
+        EXPECT_FALSE(buildCrashReportPackage(made, target));
+        EXPECT_TRUE(debug.lines().contains(QStringLiteral("Error: cannot write archive file")));
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("report.cdp*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("report.cdp")});
+        QDir(spoilt).removeRecursively();
+    }
 }
 
 TEST_F(CrashedUnit, WithoutTheSharedClientInformationNothingIsBuilt)
