@@ -226,6 +226,38 @@ TEST_F(CrashedUnit, ADatabaseThatCannotBeReadLeavesTheSnapshotWithItsHeaderOnly)
     EXPECT_EQ(tarList(inner), QStringList());
 }
 
+// A snapshot written to a full disk is no snapshot: a project file cut short would go into the
+// package as if it were the project.
+TEST_F(CrashedUnit, ASnapshotThatCannotBeWrittenWholeIsNone)
+{
+    SKIP_UNLESS_ROOT("mount a small tmpfs");
+    RUN_ON_PRIVATE_TMPFS(64 * 1024, [&](const QString &mountPoint) -> std::string {
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return "cannot fill the disk";
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+        filler.close();
+        qputenv("TMPDIR", QFile::encodeName(mountPoint));
+        const std::unique_ptr<QTemporaryFile> made = createProjectSnapshotFile(&info);
+        if (!made)
+            return {};
+        QFile file(made->fileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return "the snapshot cannot be read";
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() <= 22)
+            return "a snapshot of " + std::to_string(bytes.size()) + " bytes was made";
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-t")});
+        gzip.write(bytes.mid(22));
+        gzip.closeWriteChannel();
+        if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0)
+            return "the snapshot's archive is cut";
+        return {};
+    });
+}
+
 TEST_F(CrashedUnit, WithoutAnOpenProjectThereIsNoSnapshotAndNoSnapshotMember)
 {
     putText(info.projectWorkingFolder, QByteArray());
