@@ -23,9 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <linux/capability.h>
 #include <mutex>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +292,44 @@ TEST_F(CrashedUnit, ANamedDumpThatIsGoneFailsAndCreatesNothing)
     EXPECT_FALSE(buildCrashReportPackage(made, target));
     EXPECT_TRUE(debug.lines().contains(QStringLiteral("Error: dump file not found")));
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A dump that the reporter cannot read fails the package rather than leaving the dump out. Run by
+// a child without root's right to read any file, for which the dump's permissions hold.
+TEST_F(CrashedUnit, ADumpThatCannotBeReadFailsThePackage)
+{
+    SKIP_UNLESS_ROOT("read the dump without root's rights");
+    CrashReportPackageInputs made = inputs();
+    made.snapshotPath.clear();
+    const QString target = folder.filePath(QStringLiteral("report.cdp"));
+    ASSERT_TRUE(writeFile(target, "earlier"));
+    ASSERT_TRUE(QFile::setPermissions(dumpPath, QFileDevice::Permissions()));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            ::_exit(2);
+        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (::syscall(SYS_capset, &header, data) != 0)
+            ::_exit(2);
+        DebugLines debug;
+        if (buildCrashReportPackage(made, target))
+            ::_exit(1);
+        ::_exit(debug.lines().contains(QStringLiteral("Error: cannot write archive file")) ? 0 : 3);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    ASSERT_TRUE(WIFEXITED(status));
+    const int exitCode = WEXITSTATUS(status);
+    if (exitCode == 2)
+        GTEST_SKIP() << "the capabilities to read any file cannot be dropped here";
+    EXPECT_EQ(exitCode, 0) << "1: a package without its dump was built; 3: it failed for another reason";
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("report.cdp*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("report.cdp")});
 }
 
 // A member that cannot be added after the others were fails the whole package: a package without
