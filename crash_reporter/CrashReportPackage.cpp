@@ -29,6 +29,17 @@ bool fail(const char *message)
     return false;
 }
 
+// The archive after a snapshot's header, holding the database copy when one is named; true when
+// every byte of it reached the device.
+bool writeSnapshotBody(QFileDevice &device, const QString &database)
+{
+    FileArchive archive;
+    if (!archive.open(FileArchive::Write, &device, FileArchive::TarGzip))
+        return false;
+    const bool added = database.isEmpty() || archive.addPathAs(database, QStringLiteral("archive.zvb"));
+    return archive.close() && added && device.flush();
+}
+
 } // namespace
 
 CrashReportData crashReportData(const SharedClientInfo &info, const QDateTime &crashTime,
@@ -58,10 +69,12 @@ std::unique_ptr<QTemporaryFile> createProjectSnapshotFile(const SharedClientInfo
         return nullptr;
     const QUuid projectId = QUuid::fromRfc4122(
         QByteArray::fromRawData(reinterpret_cast<const char *>(info->projectUuid), sizeof info->projectUuid));
-    if (!ZentavoProject::writeProjectHeader(snapshot.get(), projectId))
+    if (!ZentavoProject::writeProjectHeader(snapshot.get(), projectId)) {
         qDebug("Error: cannot write project snapshot header");
-    // The database goes in as a copy without its credentials; when no such copy can be made the
-    // snapshot keeps its header only.
+        return nullptr;
+    }
+    // The database goes in as a copy without its credentials; when no such copy can be made, or
+    // it cannot be packed, the snapshot keeps its header only.
     QTemporaryDir copyFolder;
     const QString copy = copyFolder.filePath(QStringLiteral("archive.zvb"));
     QString error;
@@ -69,14 +82,17 @@ std::unique_ptr<QTemporaryFile> createProjectSnapshotFile(const SharedClientInfo
         copyProjectDatabaseWithoutCredentials(workingFolder + QStringLiteral("/archive.zvb"), copy, &error);
     if (!copied)
         qDebug("Error: cannot copy the project database: %s", qPrintable(error));
-    FileArchive archive;
-    if (archive.open(FileArchive::Write, snapshot.get(), FileArchive::TarGzip)) {
-        if (copied && !archive.addPathAs(copy, QStringLiteral("archive.zvb")))
-            qDebug("Error: cannot add the project database to the snapshot");
-        if (!archive.close())
-            qDebug("Error: cannot write project snapshot");
+    bool whole = writeSnapshotBody(*snapshot, copied ? copy : QString());
+    if (!whole && copied) {
+        qDebug("Error: cannot add the project database to the snapshot");
+        whole = snapshot->resize(ZentavoProject::HeaderBytes) && snapshot->seek(ZentavoProject::HeaderBytes) &&
+            writeSnapshotBody(*snapshot, QString());
     }
-    snapshot->flush();
+    // A snapshot that is not whole on disk would be packed as a damaged project file.
+    if (!whole) {
+        qDebug("Error: cannot write project snapshot");
+        return nullptr;
+    }
     return snapshot;
 }
 

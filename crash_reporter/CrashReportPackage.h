@@ -31,7 +31,8 @@ CrashReportData crashReportData(const SharedClientInfo &info, const QDateTime &c
 
 // The snapshot of the project that the shared client information names, open for reading and
 // writing and removed when the pointer goes; null when no project is open or the file cannot be
-// made. When the project database cannot be packed the snapshot holds only its header.
+// written whole. When the project database cannot be packed the snapshot holds only its header
+// and an empty archive.
 std::unique_ptr<QTemporaryFile> createProjectSnapshotFile(const SharedClientInfo *info);
 
 struct CrashReportPackageInputs

@@ -23,8 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <linux/capability.h>
 #include <mutex>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +231,38 @@ TEST_F(CrashedUnit, ADatabaseThatCannotBeReadLeavesTheSnapshotWithItsHeaderOnly)
     EXPECT_EQ(tarList(inner), QStringList());
 }
 
+// A snapshot written to a full disk is no snapshot: a project file cut short would go into the
+// package as if it were the project.
+TEST_F(CrashedUnit, ASnapshotThatCannotBeWrittenWholeIsNone)
+{
+    SKIP_UNLESS_ROOT("mount a small tmpfs");
+    RUN_ON_PRIVATE_TMPFS(64 * 1024, [&](const QString &mountPoint) -> std::string {
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return "cannot fill the disk";
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+        filler.close();
+        qputenv("TMPDIR", QFile::encodeName(mountPoint));
+        const std::unique_ptr<QTemporaryFile> made = createProjectSnapshotFile(&info);
+        if (!made)
+            return {};
+        QFile file(made->fileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return "the snapshot cannot be read";
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() <= 22)
+            return "a snapshot of " + std::to_string(bytes.size()) + " bytes was made";
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-t")});
+        gzip.write(bytes.mid(22));
+        gzip.closeWriteChannel();
+        if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0)
+            return "the snapshot's archive is cut";
+        return {};
+    });
+}
+
 TEST_F(CrashedUnit, WithoutAnOpenProjectThereIsNoSnapshotAndNoSnapshotMember)
 {
     putText(info.projectWorkingFolder, QByteArray());
@@ -254,6 +292,77 @@ TEST_F(CrashedUnit, ANamedDumpThatIsGoneFailsAndCreatesNothing)
     EXPECT_FALSE(buildCrashReportPackage(made, target));
     EXPECT_TRUE(debug.lines().contains(QStringLiteral("Error: dump file not found")));
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A dump that the reporter cannot read fails the package rather than leaving the dump out. Run by
+// a child without root's right to read any file, for which the dump's permissions hold.
+TEST_F(CrashedUnit, ADumpThatCannotBeReadFailsThePackage)
+{
+    SKIP_UNLESS_ROOT("read the dump without root's rights");
+    CrashReportPackageInputs made = inputs();
+    made.snapshotPath.clear();
+    const QString target = folder.filePath(QStringLiteral("report.cdp"));
+    ASSERT_TRUE(writeFile(target, "earlier"));
+    ASSERT_TRUE(QFile::setPermissions(dumpPath, QFileDevice::Permissions()));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            ::_exit(2);
+        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (::syscall(SYS_capset, &header, data) != 0)
+            ::_exit(2);
+        DebugLines debug;
+        if (buildCrashReportPackage(made, target))
+            ::_exit(1);
+        ::_exit(debug.lines().contains(QStringLiteral("Error: cannot write archive file")) ? 0 : 3);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    ASSERT_TRUE(WIFEXITED(status));
+    const int exitCode = WEXITSTATUS(status);
+    if (exitCode == 2)
+        GTEST_SKIP() << "the capabilities to read any file cannot be dropped here";
+    EXPECT_EQ(exitCode, 0) << "1: a package without its dump was built; 3: it failed for another reason";
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("report.cdp*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("report.cdp")});
+}
+
+// A member that cannot be added after the others were fails the whole package: a package without
+// its snapshot would be sent as if it were whole. The earlier file at the target stays.
+TEST_F(CrashedUnit, ASnapshotThatCannotBeAddedFailsThePackage)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &)> spoil;
+    } cases[] = {
+        {"gone", [](const QString &path) { return QFile::remove(path); }},
+        {"a folder", [](const QString &path) { return QFile::remove(path) && QDir().mkpath(path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrashReportPackageInputs made = inputs();
+        const QString spoilt = folder.filePath(QStringLiteral("snapshot.zvb"));
+        ASSERT_TRUE(QFile::copy(made.snapshotPath, spoilt));
+        ASSERT_TRUE(c.spoil(spoilt));
+        made.snapshotPath = spoilt;
+        const QString target = folder.filePath(QStringLiteral("report.cdp"));
+        ASSERT_TRUE(writeFile(target, "earlier"));
+        DebugLines debug;
+        EXPECT_FALSE(buildCrashReportPackage(made, target));
+        EXPECT_TRUE(debug.lines().contains(QStringLiteral("Error: cannot write archive file")));
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("report.cdp*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("report.cdp")});
+        QDir(spoilt).removeRecursively();
+    }
 }
 
 TEST_F(CrashedUnit, WithoutTheSharedClientInformationNothingIsBuilt)

@@ -10,6 +10,7 @@
 #include "testing/LogCapture.h"
 
 #include <atomic>
+#include <functional>
 #include <numeric>
 #include <thread>
 
@@ -168,6 +169,49 @@ TEST_F(HeartbeatManagerTest, APeerSilentOnItsHeartbeatConnectionLosesBothConnect
     EXPECT_TRUE(log.contains("[Local]Closing socket due to heartbeat timeout"));
     EXPECT_TRUE(client.managementClient->waitClosed(1000));
     ASSERT_TRUE(waitUntil([&] { return !comms.isPeerConnected(); }));
+}
+
+// Any packet of the peer on its heartbeat connection starts its count of missed ticks again: a
+// peer that sends one after each request stays connected over many more ticks than the four that
+// drop a silent one, counted by the requests it gets.
+TEST_F(HeartbeatManagerTest, EachPacketOfThePeerResetsItsMissedTicks)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TestClient &)> answer;
+    } cases[] = {
+        {"a response", [](TestClient &client) { client.send(HeartbeatResponsePacket()); }},
+        {"a request of its own", [](TestClient &client) { client.send(HeartbeatRequestPacket()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::LogCapture log;
+        PairedClient client = connectPaired(false);
+        constexpr int Ticks = 10;
+        int requests = 0;
+        std::vector<int> others;
+        const uint64_t endMs = monotonicMs() + 30000;
+        while (requests < Ticks && !client.heartbeatClient->closed && monotonicMs() < endMs) {
+            QCoreApplication::processEvents();
+            auto packet = client.heartbeatClient->receive(10);
+            if (!packet)
+                continue;
+            if (packet->type() == HeartbeatRequestPacket::PacketType) {
+                ++requests;
+                c.answer(*client.heartbeatClient);
+            } else if (packet->type() != HeartbeatResponsePacket::PacketType) {
+                others.push_back(packet->type());
+            }
+        }
+        EXPECT_EQ(requests, Ticks);
+        EXPECT_TRUE(others.empty()) << "first other packet: " << others.front();
+        EXPECT_FALSE(log.contains("[Local]Closing socket due to heartbeat timeout"));
+        ASSERT_FALSE(client.heartbeatClient->closed);
+        EXPECT_TRUE(comms.isPeerConnected());
+        comms.setConnectedPeer(SocketIds::None, false);
+        EXPECT_TRUE(client.heartbeatClient->receiveType<DisconnectPacket>(30000));
+    }
 }
 
 TEST_F(HeartbeatManagerTest, AClaimedPairingWithoutHeartbeatConnectionClosesTheManagementConnection)

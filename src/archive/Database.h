@@ -248,7 +248,8 @@ public:
     QUuid saveAs(const QString &target, uint16_t version, int binaryChoice, int layoutChoice);
     // A copy packed into one gzip-compressed tar at target: a directory copy's entries at the top
     // level, or the stream file as "<base name of target>.<suffix>". False on any failure, the
-    // previous target then intact.
+    // previous target then intact. The temporary file an export cut by a crash left beside the
+    // target goes.
     bool exportPacked(const QString &target, uint16_t version, int binaryChoice, int layoutChoice);
     // The file's (or the index file's) modification time, seconds since the Unix epoch.
     uint32_t lastModified() const;

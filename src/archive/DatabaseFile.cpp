@@ -382,6 +382,8 @@ bool Database::exportPacked(const QString &target, uint16_t version, int binaryC
     bool packed = false;
     try {
         writeCopy(temporary, version, choices);
+        // An export cut by a crash left its temporary file beside the target.
+        DurableFile::removeLeftovers(target);
         DurableFile file(target);
         if (file.open()) {
             FileArchive archive;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <deque>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -346,6 +347,47 @@ TEST(ArrayTest, StateChecksum)
             mirror.resize(mirror.size() / 2);
             blocks.markRangeChanged(mirror.size(), mirror.size() * 2 + 1);
         }
+    }
+}
+
+// A range marked changed, and nothing else, rehashes every block it touches: ranges that start
+// and end on either side of a block boundary, on it, and past the last full block.
+TEST(ArrayTest, StateChecksumOfAChangedRangeCoversItsLastBlock)
+{
+    constexpr size_t Block = Archive::ArrayChecksum::SlotsPerBlock;
+    struct Case
+    {
+        size_t first;
+        size_t last;
+    };
+    const Case cases[] = {
+        {0, 1},
+        {0, Block - 1},
+        {0, Block},
+        {0, Block + 1},
+        {Block - 1, Block},
+        {Block - 1, Block + 1},
+        {Block, Block + 1},
+        {Block, 2 * Block},
+        {Block + 1, 2 * Block - 1},
+        {Block + 1, 2 * Block},
+        {2 * Block - 1, 2 * Block},
+        {0, 3 * Block},
+        {2 * Block, 3 * Block},
+        {3 * Block - 1, 3 * Block + 5},
+    };
+    const size_t slotCount = 3 * Block + 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE("slots [" + std::to_string(c.first) + ", " + std::to_string(c.last) + ")");
+        std::vector<ConstObjectPtr> slotList(slotCount);
+        for (size_t i = 0; i < slotCount; ++i)
+            slotList[i] = ConstObjectPtr(nullptr, uint32_t(i + 1), 1000);
+        Archive::ArrayChecksum blocks;
+        ASSERT_EQ(blocks.compute(7, slotList), Archive::ArrayChecksum::computeDirectly(7, slotList));
+        for (size_t i = c.first; i < c.last; ++i)
+            slotList[i] = ConstObjectPtr(nullptr, uint32_t(i + 1), 2000);
+        blocks.markRangeChanged(c.first, c.last);
+        EXPECT_EQ(blocks.compute(7, slotList), Archive::ArrayChecksum::computeDirectly(7, slotList));
     }
 }
 

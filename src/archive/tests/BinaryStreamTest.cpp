@@ -663,6 +663,85 @@ TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
     }
 }
 
+// Reads one value of the type, for tables of reads.
+template<class T> void readOne(InStream &in)
+{
+    T value;
+    in >> value;
+}
+
+// Hostile bytes get the same refusal whether they are decoded straight from memory (bytes given
+// to setBytes, a stream file read whole) or read through an outside buffer: the short cuts of the
+// in-memory reads check everything the general reads check.
+TEST(BinaryStreamTest, HostileBytesAreRefusedAlikeOnEveryReadPath)
+{
+    using Archive::TypeCode::ObjectBase;
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        std::function<void(InStream &)> read;
+        const char *error;
+    } cases[] = {
+        {"opening tag of another type", bytes({0x00, 0x35, 0, 0, 0, 0}), [](InStream &in) { in.beginType(ObjectBase); },
+         "Tag mismatch when trying to read opening tag ObjectBase"},
+        {"opening tag with its bytes swapped", bytes({0x34, 0x00, 0, 0}),
+         [](InStream &in) { in.beginType(ObjectBase); }, "Tag mismatch when trying to read opening tag ObjectBase"},
+        {"zero tag", bytes({0x00, 0x00, 0x00, 0x34}), [](InStream &in) { in.beginType(ObjectBase); },
+         "Tag mismatch when trying to read opening tag ObjectBase"},
+        {"unnamed tag that does not match", bytes({0x00, 0x35}), [](InStream &in) { in.beginType(17); },
+         "Bad registry lookup, number 17"},
+        {"inner tag that does not match", bytes({0x00, 0x34, 0x00, 0x00, 0x00, 0x02, 0x00, 0x35}),
+         [](InStream &in) {
+             in.beginType(ObjectBase);
+             qint32 v;
+             in >> v;
+             in.beginType(ObjectBase);
+         },
+         "Tag mismatch when trying to read opening tag ObjectBase"},
+        {"tag cut after one byte", bytes({0x00}), [](InStream &in) { in.beginType(ObjectBase); },
+         "Read past the end of the data"},
+        {"string of an odd byte count", bytes({0, 0, 0, 3, 0, 0x41, 0, 0}), readOne<QString>, "Corrupt data in stream"},
+        {"string one byte longer than the data", bytes({0, 0, 0, 4, 0, 0x41, 0}), readOne<QString>,
+         "Count 4 exceeds the data left in the stream"},
+        {"string length cut", bytes({0, 0, 0}), readOne<QString>, "Read past the end of the data"},
+        {"byte array one byte longer than the data", bytes({0, 0, 0, 3, 1, 2}), readOne<QByteArray>,
+         "Count 3 exceeds the data left in the stream"},
+        {"string list whose second string is cut", bytes({0, 0, 0, 2, 0, 0, 0, 2, 0, 0x41, 0, 0, 0, 2, 0}),
+         readOne<QStringList>, "Count 2 exceeds the data left in the stream"},
+        {"number cut after a tag", bytes({0x00, 0x34, 0, 0, 0}),
+         [](InStream &in) {
+             in.beginType(ObjectBase);
+             qint32 v;
+             in >> v;
+         },
+         "Read past the end of the data"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("hostile.bin");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BytesInStream outside(c.data);
+        EXPECT_EQ(failure([&] { c.read(outside.stream()); }), c.error) << "outside buffer";
+        BinaryInStream given;
+        given.setBytes(c.data);
+        EXPECT_EQ(failure([&] { c.read(given); }), c.error) << "bytes in memory";
+        {
+            BinaryOutStream out(502, false);
+            out.open(path);
+            out.close();
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(c.data), c.data.size());
+        file.close();
+        BinaryInStream stored;
+        stored.open(path, 502);
+        EXPECT_EQ(failure([&] { c.read(stored); }), c.error) << "stream file";
+    }
+}
+
 TEST(BinaryStreamTest, BytesInMemoryMayReadZerosPastTheirEnd)
 {
     // A packet's payload from an older peer: the fields it leaves out read as a bare data

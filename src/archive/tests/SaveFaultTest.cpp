@@ -1,7 +1,7 @@
-// Saves cut by a crash or failed by the disk, in every layout: a child process is killed at each
-// file call of a save in turn, and each call fails in turn. The database opened afterwards is the
-// old one or the new one, whole, with no file of the save left behind; a save reported done is
-// the new one, and durable.
+// Saves cut by a crash or failed by the disk, in every layout and every kind of save: a child
+// process is killed at each file call of a save in turn, and each call fails in turn. The database
+// opened afterwards is the old one or the new one, whole, with no file of the save left behind; a
+// save reported done is the new one, and durable.
 #include "DatabaseTestSupport.h"
 #include "ProbeObject.h"
 
@@ -18,7 +18,9 @@
 #include "testing/LogCapture.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,11 +68,6 @@ struct Layout
     bool rewrite;
 };
 
-void PrintTo(const Layout &layout, std::ostream *out)
-{
-    *out << layout.name;
-}
-
 const Layout layouts[] = {
     {"binary_file", "show.bin", true, false},
     {"text_file", "show.txt", true, false},
@@ -77,14 +75,17 @@ const Layout layouts[] = {
     {"directory_rewritten", "show", false, true},
 };
 
-class SaveFaultTest : public ::testing::TestWithParam<Layout>
+// Saves of a database in a layout, and how the database reads back after them.
+class SaveFaults : public ::testing::Test
 {
 protected:
+    virtual const Layout &layout() const = 0;
+
     void SetUp() override
     {
         ProbeObject::registerClass();
         ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.filePath(GetParam().path);
+        m_path = m_dir.filePath(layout().path);
     }
     void TearDown() override { archive_test::destroyAllDatabases(); }
 
@@ -92,14 +93,15 @@ protected:
     {
         archive_test::destroyAllDatabases();
         Archive::DatabaseSettings settings = archive_test::testSettings();
-        settings.singleFile = GetParam().singleFile;
+        settings.singleFile = layout().singleFile;
         settings.indexFileName = QStringLiteral("index.dat");
         m_id = Archive::createDatabase(settings, table(binaryArrays));
     }
-    void attach(bool openExisting)
+    void attach(bool openExisting) { attachAt(m_path, openExisting); }
+    void attachAt(const QString &path, bool openExisting)
     {
         Archive::DatabaseFileSettings settings;
-        settings.path = m_path;
+        settings.path = path;
         settings.streamVersion = 502;
         settings.openExisting = openExisting;
         settings.header = "hdr";
@@ -142,7 +144,7 @@ protected:
     void prepare()
     {
         ASSERT_TRUE(removePath(m_path));
-        recreate(!GetParam().rewrite);
+        recreate(!layout().rewrite);
         attach(false);
         edit([&] {
             for (qint32 value = 1; value <= 5; ++value)
@@ -176,12 +178,14 @@ protected:
         }
     }
 
-    // Opens what is on disk in a new database: its contents, or why it did not open.
-    std::string reopened()
+    // Opens what is on disk (at the database's path, or another) in a new database: its contents,
+    // or why it did not open.
+    std::string reopened() { return reopenedAt(m_path); }
+    std::string reopenedAt(const QString &path)
     {
         recreate(true);
         try {
-            attach(true);
+            attachAt(path, true);
         } catch (const Archive::archive_exception &e) {
             return std::string("not opened: ") + e.what();
         }
@@ -215,29 +219,195 @@ protected:
     std::string m_new;
 };
 
+// The saves: the database's own in every layout and, of a directory, one array saved alone, a
+// Save As and a copy into a new folder, and a packed export. The target then holds what it held
+// before or the whole new save, and the database's own folder stays as it was when the save
+// goes elsewhere.
+enum class SaveKind { Own, OneArray, SaveAs, Copy, Export };
+
+struct Save
+{
+    const char *name;
+    SaveKind kind;
+    // Index into layouts.
+    int layout;
+};
+
+void PrintTo(const Save &save, std::ostream *out)
+{
+    *out << save.name;
+}
+
+const Save saves[] = {
+    {"binary_file", SaveKind::Own, 0},
+    {"text_file", SaveKind::Own, 1},
+    {"directory", SaveKind::Own, 2},
+    {"directory_rewritten", SaveKind::Own, 3},
+    {"one_array", SaveKind::OneArray, 2},
+    {"one_array_rewritten", SaveKind::OneArray, 3},
+    // A copy writes every file anew, whatever the layout of the database's own folder.
+    {"save_as", SaveKind::SaveAs, 2},
+    {"copy", SaveKind::Copy, 2},
+    {"export", SaveKind::Export, 2},
+};
+
+// The bytes at an export's target before the export.
+const char EarlierExport[] = "an earlier export";
+
+class SaveFaultTest : public SaveFaults, public ::testing::WithParamInterface<Save>
+{
+protected:
+    const Layout &layout() const override { return layouts[GetParam().layout]; }
+    SaveKind kind() const { return GetParam().kind; }
+    bool intoOwnFolder() const { return kind() == SaveKind::Own || kind() == SaveKind::OneArray; }
+
+    QString target() const
+    {
+        switch (kind()) {
+        case SaveKind::Own:
+        case SaveKind::OneArray:
+            return m_path;
+        case SaveKind::SaveAs:
+        case SaveKind::Copy:
+            return m_dir.filePath("copy");
+        case SaveKind::Export:
+            return m_dir.filePath("copy.tar.gz");
+        }
+        return QString();
+    }
+
+    // The old database, changed and unsaved, and what the target held before.
+    void prepareSave()
+    {
+        prepare();
+        if (kind() == SaveKind::Export) {
+            ASSERT_TRUE(writeFileDurably(target(), EarlierExport));
+        } else if (!intoOwnFolder()) {
+            ASSERT_TRUE(removePath(target()));
+        }
+        m_saved = m_new;
+        if (kind() == SaveKind::OneArray) {
+            // The chunk array's changes alone, under the old index.
+            const std::string chunks = " " + std::to_string(ChunkArray) + ":";
+            m_saved = m_old.substr(0, m_old.find(chunks)) + m_new.substr(m_new.find(chunks));
+        }
+    }
+
+    // Runs the save; false when it reported a failure.
+    bool runSave()
+    {
+        try {
+            switch (kind()) {
+            case SaveKind::Own:
+                return Archive::saveDatabase(false, m_id);
+            case SaveKind::OneArray:
+                Archive::database(m_id).array(ChunkArray).save(502, QDir(m_path), false, nullptr, true);
+                return true;
+            case SaveKind::SaveAs:
+                Archive::saveDatabaseAs(target(), 502, 0, 2, m_id);
+                return true;
+            case SaveKind::Copy:
+                Archive::saveDatabaseCopy(target(), 502, 0, 2, nullptr, m_id);
+                return true;
+            case SaveKind::Export:
+                return Archive::exportDatabase(target(), 502, 0, 2, m_id);
+            }
+        } catch (const Archive::archive_exception &) {
+        } catch (const std::runtime_error &) { }
+        return false;
+    }
+
+    // What the target holds: the database it opens as, "not opened: ..." or, for an export, the
+    // earlier bytes or the database its archive unpacks to.
+    std::string targetContents()
+    {
+        if (kind() != SaveKind::Export)
+            return reopenedAt(target());
+        QFile file(target());
+        if (!file.open(QIODevice::ReadOnly))
+            return "no export";
+        if (file.readAll() == EarlierExport)
+            return EarlierExport;
+        QTemporaryDir unpacked;
+        QProcess tar;
+        tar.start("tar", {"-xzf", target(), "-C", unpacked.path()});
+        if (!tar.waitForFinished(60000) || tar.exitCode() != 0)
+            return "not unpacked: " + tar.readAllStandardError().toStdString();
+        return reopenedAt(unpacked.path());
+    }
+
+    // What the target held before the save.
+    bool isOld(const std::string &contents) const
+    {
+        if (intoOwnFolder())
+            return contents == m_old;
+        if (kind() == SaveKind::Export)
+            return contents == EarlierExport;
+        return contents.rfind("not opened: ", 0) == 0;
+    }
+
+    // The database's own folder, when the save goes elsewhere, holds the old database.
+    void expectOwnFolderUnchanged()
+    {
+        if (!intoOwnFolder()) {
+            EXPECT_EQ(reopened(), m_old) << "the database's own folder changed";
+        }
+    }
+
+    // A folder whose index is the new save's holds the new save whole, also read without its
+    // journal: the index's rename is the last of a save.
+    void expectIndexLast()
+    {
+        if (layout().singleFile || kind() == SaveKind::Export || kind() == SaveKind::OneArray)
+            return;
+        const QString copy = m_dir.filePath("without_journal");
+        ASSERT_TRUE(removePath(copy));
+        QDirIterator it(target(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString inCopy = copy + "/" + QDir(target()).relativeFilePath(path);
+            if (it.fileInfo().isDir()) {
+                ASSERT_TRUE(QDir().mkpath(inCopy));
+            } else if (!it.fileName().endsWith(".journal")) {
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(inCopy).path()) && QFile::copy(path, inCopy));
+            }
+        }
+        const std::string read = reopenedAt(copy);
+        ASSERT_TRUE(removePath(copy));
+        const std::string newUuid = m_new.substr(0, m_new.find(' '));
+        if (read.rfind(newUuid, 0) == 0) {
+            EXPECT_EQ(read, m_saved) << "the new index stands beside older files";
+        }
+    }
+
+    // What the target holds after the save.
+    std::string m_saved;
+};
+
 TEST_P(SaveFaultTest, EachFailedCallLeavesTheOldOrTheNewDatabase)
 {
-    prepare();
+    prepareSave();
     int calls = 0;
     {
         FaultyFileCalls counting;
         ScopedFileCalls installed(counting);
-        ASSERT_TRUE(save());
+        ASSERT_TRUE(runSave());
         calls = counting.calls();
         EXPECT_TRUE(counting.violations().empty()) << counting.violations().front();
         EXPECT_TRUE(counting.unsyncedFolders().empty()) << counting.unsyncedFolders().front();
     }
-    ASSERT_EQ(reopened(), m_new);
+    ASSERT_EQ(targetContents(), m_saved);
+    expectOwnFolderUnchanged();
     std::map<std::string, int> outcomes;
     for (int call = 1; call <= calls; ++call) {
-        prepare();
+        prepareSave();
         FaultyFileCalls faulty;
         faulty.failAt(call);
         testing_support::LogCapture log;
         bool saved = false;
         {
             ScopedFileCalls installed(faulty);
-            saved = save();
+            saved = runSave();
         }
         SCOPED_TRACE("failed call " + std::to_string(call) + ": " + faulty.injected());
         EXPECT_TRUE(faulty.violations().empty()) << faulty.violations().front();
@@ -245,18 +415,19 @@ TEST_P(SaveFaultTest, EachFailedCallLeavesTheOldOrTheNewDatabase)
         if (saved && !logged) {
             EXPECT_TRUE(faulty.unsyncedFolders().empty()) << "a failed sync was ignored";
         }
-        if (!saved) {
+        if (!saved && kind() == SaveKind::Own) {
             EXPECT_TRUE(Archive::isDatabaseModified(m_id)) << "a failed save must be tried again";
         }
-        const std::string after = reopened();
+        const std::string after = targetContents();
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
         if (saved) {
-            EXPECT_EQ(after, m_new);
+            EXPECT_EQ(after, m_saved);
         } else {
-            EXPECT_TRUE(after == m_old || after == m_new) << after;
+            EXPECT_TRUE(isOld(after) || after == m_saved) << after;
         }
+        expectOwnFolderUnchanged();
         if (!saved)
-            ++outcomes[after == m_old ? "failed, old" : "failed, new"];
+            ++outcomes[isOld(after) ? "failed, old" : "failed, new"];
         else
             ++outcomes[logged ? "saved, logged" : "saved"];
     }
@@ -273,18 +444,27 @@ TEST_P(SaveFaultTest, AKilledSaveLeavesTheOldOrTheNewDatabase)
     std::map<std::string, int> outcomes;
     int kills = 0;
     for (int call = 1;; ++call) {
-        prepare();
-        const bool killed = testing_support::runKilledAt(call, [&] { save(); });
-        const std::string after = reopened();
+        prepareSave();
+        const bool killed = testing_support::runKilledAt(call, [&] { runSave(); });
         SCOPED_TRACE("killed at call " + std::to_string(call));
-        EXPECT_TRUE(after == m_old || after == m_new) << after;
-        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+        expectIndexLast();
+        const std::string after = targetContents();
+        EXPECT_TRUE(isOld(after) || after == m_saved) << after;
         if (!killed) {
-            EXPECT_EQ(after, m_new) << "the save ran to its end";
-            break;
+            EXPECT_EQ(after, m_saved) << "the save ran to its end";
         }
+        expectOwnFolderUnchanged();
+        // Opening a folder clears what a cut save left in it; an export's target is never opened,
+        // the next export clears it.
+        if (kind() == SaveKind::Export) {
+            prepareSave();
+            EXPECT_TRUE(runSave());
+        }
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+        if (!killed)
+            break;
         ++kills;
-        ++outcomes[after == m_old ? "old" : after == m_new ? "new" : "neither"];
+        ++outcomes[isOld(after) ? "old" : "new"];
     }
     std::printf("%s: %d kills; old: %d, new: %d\n", GetParam().name, kills, outcomes["old"], outcomes["new"]);
     EXPECT_GE(kills, 8);
@@ -292,7 +472,7 @@ TEST_P(SaveFaultTest, AKilledSaveLeavesTheOldOrTheNewDatabase)
     EXPECT_GT(outcomes["new"], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SaveFaultTest, ::testing::ValuesIn(layouts),
-                         [](const ::testing::TestParamInfo<Layout> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Saves, SaveFaultTest, ::testing::ValuesIn(saves),
+                         [](const ::testing::TestParamInfo<Save> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "StreamTestSupport.h"
 
+#include "archive/BinaryOutStream.h"
 #include "archive/StreamFiles.h"
+
+#include "os/files/RenameJournal.h"
 
 #include "testing/Bytes.h"
 #include "testing/Files.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -99,6 +103,45 @@ TEST_P(StreamFileSavingTest, AFullDiskFailsTheCloseAndKeepsTheOldFile)
             return "left behind: " + folderEntries(mount).join(' ').toStdString();
         return std::string();
     });
+}
+
+// A writer of its own that fails on the data stream (the device saw every byte it was given) fails
+// the file as a failed write to the disk would: closed, staged in a journal or dropped, the old
+// file stays and nothing is left beside it.
+TEST(StreamFileWriterFailure, AFailedWriterNeverReplacesTheFile)
+{
+    enum class End { Close, Stage, Drop };
+    struct Case
+    {
+        const char *name;
+        End end;
+    } cases[] = {{"closed", End::Close}, {"staged in a journal", End::Stage}, {"dropped", End::Drop}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("project.bin");
+        save(path, true, "old");
+        {
+            RenameJournal journal(dir.path(), "save.journal");
+            auto out = std::make_unique<BinaryOutStream>(502, true);
+            out->open(path, nullptr, c.end == End::Stage ? &journal : nullptr);
+            *out << QStringLiteral("new");
+            QDataStream &data = out->dataStream();
+            data << qint32(7);
+            data.setStatus(QDataStream::WriteFailed);
+            if (c.end == End::Drop) {
+                out.reset();
+            } else {
+                EXPECT_EQ(failure([&] { out->close(); }), "Error writing to file");
+                out.reset();
+            }
+            if (c.end == End::Stage) {
+                EXPECT_TRUE(journal.isEmpty()) << "a failed file was staged";
+            }
+        }
+        EXPECT_EQ(load(path, true), "old");
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{"project.bin"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, StreamFileSavingTest, ::testing::Values(true, false),

@@ -3,7 +3,9 @@
 #include "SessionDataTestSupport.h"
 #include "archive/Archive.h"
 #include "archive/DatabaseSettings.h"
+#include "os/files/FileCalls.h"
 #include "testing/Bytes.h"
+#include "testing/FaultyFileCalls.h"
 #include "testing/Files.h"
 #include "testing/PrivateTmpfs.h"
 #include "vortan_core/ProgressReporter.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
 namespace {
 
@@ -70,6 +73,26 @@ if length < 0 and len(sys.argv) > 7:
 open(path, 'wb').write(header + body)
 )";
 
+// Project files whose header cannot be read, and the text their open fails with.
+struct HeaderCase
+{
+    const char *name;
+    const char *magic;
+    const char *order;
+    int version;
+    int length; // -1: whole header, then an archive
+    const char *errorText;
+};
+const HeaderCase headerCases[] = {
+    {"empty file", "4376516A", ">", 0, 0, ""},
+    {"three bytes", "4376516A", ">", 0, 3, ""},
+    {"magic and version only", "4376516A", ">", 0, 6, ""},
+    {"21 bytes", "4376516A", ">", 0, 21, ""},
+    {"version 1", "4376516A", ">", 1, -1, "File format is too new"},
+    {"little-endian magic", "4376516A", "<", 0, -1, "Unrecognised file format"},
+    {"another magic", "4376516B", ">", 0, -1, "Unrecognised file format"},
+};
+
 } // namespace
 
 // Outside the anonymous namespace: the test classes derived from it have external linkage.
@@ -100,6 +123,14 @@ protected:
         const session_data_testing::ProgramRun run = runPython(ProjectFileWriter, QStringList{path} + arguments);
         EXPECT_EQ(run.exitCode, 0) << run.output.constData();
         return path;
+    }
+
+    // "header.zvb" with the case's header, then an archive holding the database's index.
+    QString writeHeaderFile(const HeaderCase &c)
+    {
+        return writeProjectFile("header.zvb",
+                                {c.magic, c.order, QString::number(c.version), QString::number(c.length),
+                                 ProjectTestUuid.toString(QUuid::WithoutBraces), "file:archive.zvb/.corvane_project"});
     }
 
     QString workingRoot() const { return root.path("/mnt/working_folder"); }
@@ -174,28 +205,8 @@ TEST_F(ZentavoProjectTest, TheHeaderCarriesTheProjectDatabasesIdentityOnEverySav
 
 TEST_F(ZentavoProjectTest, HeadersAreCheckedBeforeTheBody)
 {
-    struct Case
-    {
-        const char *name;
-        const char *magic;
-        const char *order;
-        int version;
-        int length; // -1: whole header, then an archive
-        const char *errorText;
-    } cases[] = {
-        {"empty file", "4376516A", ">", 0, 0, ""},
-        {"three bytes", "4376516A", ">", 0, 3, ""},
-        {"magic and version only", "4376516A", ">", 0, 6, ""},
-        {"21 bytes", "4376516A", ">", 0, 21, ""},
-        {"version 1", "4376516A", ">", 1, -1, "File format is too new"},
-        {"little-endian magic", "4376516A", "<", 0, -1, "Unrecognised file format"},
-        {"another magic", "4376516B", ">", 0, -1, "Unrecognised file format"},
-    };
-    for (const Case &c : cases) {
-        const QString file =
-            writeProjectFile("header.zvb",
-                             {c.magic, c.order, QString::number(c.version), QString::number(c.length),
-                              ProjectTestUuid.toString(QUuid::WithoutBraces), "file:archive.zvb/.corvane_project"});
+    for (const HeaderCase &c : headerCases) {
+        const QString file = writeHeaderFile(c);
         FixedIdProject project;
         bool asked = false;
         EXPECT_EQ(project.openProjectFile(file, [&] { return asked = true; }), 1) << c.name;
@@ -212,6 +223,29 @@ TEST_F(ZentavoProjectTest, HeadersAreCheckedBeforeTheBody)
     ASSERT_EQ(project.openProjectFile(good, [] { return true; }), 0) << qPrintable(project.errorText());
     EXPECT_EQ(project.workingFolder(), workingRoot() + "/" + ProjectWorkingFolder::folderName(good, ProjectTestUuid));
     EXPECT_EQ(readFileBytes(project.workingFolder() + "/archive.zvb/.corvane_project"), "written by the archive");
+}
+
+// An object that had a working folder and fails to read the header of the next file has no
+// folder afterwards: a save does not pack the earlier project's content under a new name.
+TEST_F(ZentavoProjectTest, AFileWhoseHeaderCannotBeReadLeavesNoFolderOfTheFileBefore)
+{
+    const QString good = writeProjectFile("good.zvb",
+                                          {"4376516A", ">", "0", "-1", ProjectTestUuid.toString(QUuid::WithoutBraces),
+                                           "file:archive.zvb/.corvane_project"});
+    for (const HeaderCase &c : headerCases) {
+        SCOPED_TRACE(c.name);
+        FixedIdProject project;
+        ASSERT_EQ(project.openProjectFile(good, [] { return true; }), 0) << qPrintable(project.errorText());
+        ASSERT_FALSE(project.workingFolder().isEmpty());
+        EXPECT_EQ(project.openProjectFile(writeHeaderFile(c), [] { return true; }), ProjectWorkingFolder::OpenFailed);
+        EXPECT_TRUE(project.workingFolder().isEmpty()) << qPrintable(project.workingFolder());
+        const QString saved = projects + "/saved.zvb";
+        EXPECT_FALSE(project.saveToFile(saved));
+        EXPECT_FALSE(QFileInfo::exists(saved));
+        // The earlier file opens again on a new object.
+        FixedIdProject again;
+        EXPECT_EQ(again.openProjectFile(good, [] { return true; }), 0) << qPrintable(again.errorText());
+    }
 }
 
 TEST_F(ZentavoProjectTest, AHostileArchiveWritesNothingOutsideItsFolder)
@@ -333,6 +367,51 @@ TEST_F(ZentavoProjectTest, AFullDiskFailsTheSaveAndKeepsTheOldFile)
             return "the old file changed";
         return std::string();
     });
+}
+
+// Each file call of a save failing in turn, the folder's sync among them: the save reports the
+// failure and the old file stays, or the file it reports saved is the new one and durable.
+TEST_F(ZentavoProjectTest, EachFailedFileCallOfASaveIsReportedOrTheSaveIsDurable)
+{
+    const QString file = projects + "/show.zvb";
+    FixedIdProject project;
+    ASSERT_TRUE(project.createWorkingFolder(project.uuid, file));
+    fillWorkingFolder(project, true);
+    ASSERT_TRUE(project.saveToFile(file));
+    const QByteArray before = readFileBytes(file);
+    // The bodies are stored uncompressed: the new file is the one holding the new layer.
+    writeFileBytes(project.workingFolder() + "/archive.zvb/layers/1.dat", "layer 1");
+    const auto isNew = [&] { return readFileBytes(file).contains("layer 1"); };
+    int calls = 0;
+    {
+        testing_support::FaultyFileCalls counting;
+        const ScopedFileCalls installed(counting);
+        ASSERT_TRUE(project.saveToFile(file)) << qPrintable(project.errorText());
+        calls = counting.calls();
+        EXPECT_TRUE(counting.unsyncedFolders().empty()) << counting.unsyncedFolders().front();
+    }
+    ASSERT_TRUE(isNew());
+    ASSERT_GT(calls, 0);
+    for (int call = 1; call <= calls; ++call) {
+        ASSERT_TRUE(writeFileBytes(file, before));
+        testing_support::FaultyFileCalls faulty;
+        faulty.failAt(call);
+        bool saved = false;
+        {
+            const ScopedFileCalls installed(faulty);
+            saved = project.saveToFile(file);
+        }
+        SCOPED_TRACE("failed call " + std::to_string(call) + ": " + faulty.injected());
+        EXPECT_TRUE(faulty.violations().empty()) << faulty.violations().front();
+        if (saved) {
+            EXPECT_TRUE(faulty.unsyncedFolders().empty()) << "a failed sync was reported as a save";
+            EXPECT_TRUE(isNew());
+        } else {
+            EXPECT_FALSE(project.errorText().isEmpty());
+            EXPECT_TRUE(isNew() || readFileBytes(file) == before) << "neither the old file nor the new one";
+        }
+        EXPECT_EQ(folderEntries(projects), QStringList{"show.zvb"});
+    }
 }
 
 TEST_F(ZentavoProjectTest, AHeaderThatCannotBeWrittenFailsTheWrite)
