@@ -4,6 +4,7 @@
 // subscribing client only, the password, the line and connection caps, connection ids, clients
 // that close, and stop(). Every wait is for a real event, with a generous guard.
 
+#include "ConnectionBurst.h"
 #include "ControllerRegistry.h"
 #include "SpinUntil.h"
 
@@ -22,13 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -244,107 +240,15 @@ TEST_F(TelnetServerTest, TheSeventeenthClientIsRefused)
     EXPECT_EQ(late->exchange("get system/uptime\n", "\n"), QByteArray("uptime=3600\n"));
 }
 
-// A burst of raw clients that all connect while the server's thread is busy elsewhere.
-class Burst
-{
-public:
-    ~Burst()
-    {
-        for (const Client &client : clients)
-            ::close(client.socket);
-    }
-
-    // Starts a non-blocking connect of every client to the port on 127.0.0.1.
-    bool connectAll(int count, quint16 port)
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        for (int i = 0; i < count; ++i) {
-            const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            if (socket < 0)
-                return false;
-            clients.push_back({socket, {}, false, 0});
-            if (::connect(socket, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0 && errno != EINPROGRESS)
-                return false;
-        }
-        return true;
-    }
-
-    // Waits, without running the event loop, until the kernel has completed every connect (the
-    // listener's queue holds them all); the number completed.
-    int waitEstablished(int guardMs = 10000)
-    {
-        int established = 0;
-        for (int waited = 0; waited < guardMs; waited += 10) {
-            established = 0;
-            for (const Client &client : clients) {
-                pollfd one{client.socket, POLLOUT, 0};
-                int error = 0;
-                socklen_t length = sizeof error;
-                if (::poll(&one, 1, 0) == 1 && (one.revents & POLLOUT) &&
-                    ::getsockopt(client.socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
-                    ++established;
-            }
-            if (established == int(clients.size()))
-                break;
-            ::usleep(10000);
-        }
-        return established;
-    }
-
-    // Reads what arrived on every client; true once every one is closed by the server or has
-    // received the text.
-    bool readAll(const QByteArray &servedEnd)
-    {
-        bool done = true;
-        for (Client &client : clients) {
-            char buffer[512];
-            while (!client.closed) {
-                const ssize_t got = ::recv(client.socket, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (got > 0) {
-                    client.received.append(buffer, int(got));
-                } else if (got == 0) {
-                    client.closed = true;
-                } else {
-                    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                        client.error = errno;
-                        client.closed = true;
-                    }
-                    break;
-                }
-            }
-            done = done && (client.closed || client.received.endsWith(servedEnd));
-        }
-        return done;
-    }
-
-    struct Client
-    {
-        int socket;
-        QByteArray received;
-        bool closed;
-        int error;
-    };
-    std::vector<Client> clients;
-};
-
 // A burst of 600 clients (over ten times the backlog Qt listens with) that connect while the main
 // thread does not turn: the kernel completes every connection, then each is greeted, the first
 // ones are served and the rest are told the server is full; none is reset.
 TEST_F(TelnetServerTest, ABurstOfClientsIsServedOrRefusedAndNoneIsReset)
 {
     constexpr int Clients = 600;
-    rlimit files{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
-    if (files.rlim_cur < 2 * Clients + 100) {
-        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 2 * Clients + 100);
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
-    if (files.rlim_cur < 2 * Clients + 100)
-        GTEST_SKIP() << "the process may open only " << files.rlim_cur << " files";
-    Burst burst;
+    if (!server_test::Burst::allowFiles(2 * Clients + 100))
+        GTEST_SKIP() << "the process may not open " << 2 * Clients + 100 << " files";
+    server_test::Burst burst;
     ASSERT_TRUE(burst.connectAll(Clients, port)) << strerror(errno);
     EXPECT_EQ(burst.waitEstablished(), Clients);
 
@@ -353,7 +257,7 @@ TEST_F(TelnetServerTest, ABurstOfClientsIsServedOrRefusedAndNoneIsReset)
     ASSERT_TRUE(spinUntil([&] { return burst.readAll(greeting); }));
     int served = 0;
     int refused = 0;
-    for (const Burst::Client &client : burst.clients) {
+    for (const server_test::Burst::Client &client : burst.clients) {
         EXPECT_EQ(client.error, 0) << strerror(client.error);
         if (client.received.endsWith(greeting) && !client.closed)
             ++served;
