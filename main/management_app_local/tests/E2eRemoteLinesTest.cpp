@@ -425,6 +425,24 @@ TEST_P(E2eRemoteLinesLive, FramesFromADeskDriveTheOutputAndMalformedOnesAreDropp
     drive(GetParam());
 }
 
+// The opening path: a project saved with the desk's protocol chosen, closed and opened again,
+// listens at once (before, a project with sACN opened on this model with no source at all).
+TEST_P(E2eRemoteLinesLive, AProjectOpenedWithTheSourceChosenReceivesTheDesk)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    const DeskSender &desk = GetParam();
+    ASSERT_TRUE(startUnit([&] {
+        return commit(LiveControlProfileObject, deskProfile(desk.protocol, desk.universe)) &&
+            m_unit.saveCloseAndOpen(QStringLiteral("desk.zvb"));
+    })) << log();
+    EXPECT_EQ(webFlag(Blackout), std::optional<bool>(false)) << log();
+    DeskScript sender;
+    ASSERT_TRUE(send(sender, desk, QStringLiteral("1=255"), 0)) << sender.lines().toStdString();
+    EXPECT_TRUE(webFlagBecomes(Blackout, true)) << log();
+    sender.kill();
+    EXPECT_TRUE(m_unit.program().isRunning()) << log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desks, E2eRemoteLinesLive, ::testing::ValuesIn(deskSenders()),
                          [](const ::testing::TestParamInfo<DeskSender> &info) { return std::string(info.param.name); });
 
