@@ -1,6 +1,6 @@
 #pragma once
-// A burst of raw TCP clients that all connect at once to a server on 127.0.0.1, for the telnet
-// server's test and benchmark: their connects are started together and completed by the kernel
+// A burst of raw TCP clients that all connect at once to a server (on 127.0.0.1 unless told), for
+// the telnet server's tests and benchmark: their connects are started together and completed by the kernel
 // while the server's thread does not turn, then what each receives is collected without blocking,
 // with the error that ended it (a reset) kept. Main thread; header-only.
 
@@ -47,13 +47,14 @@ public:
         clients.clear();
     }
 
-    // Starts a non-blocking connect of every client to the port on 127.0.0.1.
-    bool connectAll(int count, quint16 port)
+    // Starts a non-blocking connect of every client to the port on the address (IPv4, host
+    // order; 127.0.0.1 unless given).
+    bool connectAll(int count, quint16 port, uint32_t address = INADDR_LOOPBACK)
     {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_addr.s_addr = htonl(address);
         for (int i = 0; i < count; ++i) {
             const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             if (socket < 0)

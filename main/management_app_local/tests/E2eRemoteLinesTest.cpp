@@ -10,6 +10,9 @@
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 #include "main/management_app_local/tests/E2eRemoteSupport.h"
 
+#include "servers/TelnetServer.h"
+#include "servers/tests/ConnectionBurst.h"
+
 #include "archive/BinaryOutStream.h"
 #include "archive/ObjectElement.h"
 #include "zentavo_objects/LiveControlCodes.h"
@@ -26,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -297,6 +302,52 @@ TEST_F(E2eRemoteLines, TheTelnetConsoleRunsCommandsRefusesBadValuesAndOutlivesAC
 
 // The live-control profile a desk drives: blackout on slot 1, freeze on slot 2 and the test
 // pattern on slot 3, 8 bits each, for the whole output, received over the protocol.
+// A burst of 2,000 telnet clients from the desk, all at once: each is greeted, the first ones are
+// served and the others told "Too many connections" and closed; none is reset, and the console
+// serves on after them.
+TEST_F(E2eRemoteLines, ABurstOfTelnetClientsIsAnsweredAndNoneIsReset)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    constexpr int Clients = 2000;
+    if (!server_test::Burst::allowFiles(Clients + 500))
+        GTEST_SKIP() << "the test may not open " << Clients + 500 << " files";
+    ASSERT_TRUE(startUnit()) << log();
+    server_test::Burst burst;
+    {
+        EnteredNamespace inDesk(m_desk);
+        ASSERT_TRUE(inDesk.isEntered());
+        ASSERT_TRUE(burst.connectAll(Clients, m_unit.telnetPort(), QHostAddress(UnitAddress).toIPv4Address()))
+            << std::strerror(errno);
+    }
+    const QByteArray greeting = DeskAddress.toLatin1() + " connected to server!\n";
+    ASSERT_TRUE(pumpEventsUntil([&] { return burst.readAll(greeting); }, WaitMs)) << log();
+    int served = 0;
+    int refused = 0;
+    int reset = 0;
+    for (const server_test::Burst::Client &client : burst.clients) {
+        reset += client.error != 0 ? 1 : 0;
+        if (!client.closed && client.received.endsWith(greeting))
+            ++served;
+        else if (client.closed && client.received.endsWith(greeting + "Too many connections\n"))
+            ++refused;
+    }
+    EXPECT_EQ(reset, 0);
+    EXPECT_EQ(served + refused, Clients);
+    EXPECT_GE(served, 1);
+    EXPECT_LE(served, TelnetServer::MaxConnections);
+
+    burst.closeAll();
+    ASSERT_TRUE(pumpEventsUntil(
+        [&] {
+            LineClient next(m_desk, UnitAddress, m_unit.telnetPort());
+            return next.waitForGreeting() &&
+                next.exchange("get override/blackout/enabled\n", "\n") == QByteArray("enabled=false\n");
+        },
+        WaitMs))
+        << log();
+    EXPECT_TRUE(m_unit.program().isRunning()) << log();
+}
+
 LiveControlProfile deskProfile(quint32 protocol, quint16 universe)
 {
     LiveControlProfileTemplate channels;
