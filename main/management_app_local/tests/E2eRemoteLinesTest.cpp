@@ -494,6 +494,28 @@ TEST_P(E2eRemoteLinesLive, AProjectOpenedWithTheSourceChosenReceivesTheDesk)
     EXPECT_TRUE(m_unit.program().isRunning()) << log();
 }
 
+// A desk that drives 200 universes and sends the unit's last: one round of 200 frames, the level
+// changed in the unit's, is applied (every datagram waiting at a tick is read, so the others
+// cannot push the unit's frame out; the receive buffer holds the round whole).
+TEST_F(E2eRemoteLines, OneRoundOf200ArtNetUniversesWithTheUnitsLastIsApplied)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    ASSERT_TRUE(startUnit([&] { return commit(LiveControlProfileObject, deskProfile(2, 0)); })) << log();
+    for (const bool blackout : {true, false, true, false}) {
+        SCOPED_TRACE(blackout);
+        DeskScript desk;
+        ASSERT_TRUE(desk.start(m_desk, script("artnet_send.py"),
+                               {QStringLiteral("--target"), UnitAddress, QStringLiteral("--universe"),
+                                QStringLiteral("0"), QStringLiteral("--others"), QStringLiteral("199"),
+                                QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--channels"),
+                                blackout ? QStringLiteral("1=255") : QStringLiteral("1=0")}))
+            << desk.lines().toStdString();
+        ASSERT_TRUE(desk.finish()) << desk.lines().toStdString();
+        EXPECT_TRUE(webFlagBecomes(Blackout, blackout)) << log();
+    }
+    EXPECT_TRUE(m_unit.program().isRunning()) << log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desks, E2eRemoteLinesLive, ::testing::ValuesIn(deskSenders()),
                          [](const ::testing::TestParamInfo<DeskSender> &info) { return std::string(info.param.name); });
 
