@@ -110,6 +110,7 @@ void ArtNetNode::service()
     if (!m_state)
         return;
     std::array<uint8_t, MaxDatagram> buffer;
+    m_repliesThisService = 0;
     for (int read = 0; read < MaxDatagramsPerService; ++read) {
         uint32_t source = 0;
         uint16_t sourcePort = 0;
@@ -148,7 +149,10 @@ void ArtNetNode::handle(const uint8_t *datagram, size_t size, uint32_t source, u
         return;
     }
     case Received::Poll:
-        reply(received, source);
+        if (m_repliesThisService < MaxRepliesPerService) {
+            ++m_repliesThisService;
+            reply(received, source);
+        }
         return;
     case Received::PollReply:
         if (state.style != 1)

@@ -23,6 +23,10 @@ public:
     // service reads every datagram waiting. This bound ends only a call that a sender outpaces
     // (more arrives while it reads than a full receive buffer holds); the rest waits for the next.
     static constexpr int MaxDatagramsPerService = 8192;
+    // The ArtPolls one service call answers; later ones in the same call are read and left
+    // unanswered (a desk polls every few seconds), so a flood of polls cannot hold the tick with
+    // sends that may each wait for the send time-out.
+    static constexpr int MaxRepliesPerService = 8;
 
     // The link must outlive the node; without one the node uses the system's sockets.
     explicit ArtNetNode(ArtNetLink *link = nullptr);
@@ -65,6 +69,7 @@ private:
     std::map<uint16_t, UniverseHandler> m_receivers;
     std::unique_ptr<State> m_state;
     uint64_t m_read = 0;
+    int m_repliesThisService = 0;
 };
 
 // The node of the unit, on the system's sockets: the live-control engine's Art-Net receiver. It

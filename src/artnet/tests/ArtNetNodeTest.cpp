@@ -373,6 +373,24 @@ TEST_F(ArtNetNodeTest, ACallEndsAtItsBoundAndTheNextGoesOn)
     EXPECT_EQ(received.size(), flood);
 }
 
+// A flood of polls is answered only up to the call's share of replies, and the frames among the
+// polls still arrive; the next call answers again.
+TEST_F(ArtNetNodeTest, AFloodOfPollsIsAnsweredUpToTheSharePerCall)
+{
+    listen(0x0001);
+    for (int i = 0; i < 500; ++i)
+        link.push(poll(0x01));
+    link.push(dmx(0x0001, {3, 4}));
+    node.service();
+    EXPECT_EQ(link.sent.size(), size_t(ArtNetNode::MaxRepliesPerService));
+    EXPECT_EQ(received.size(), 1u);
+    EXPECT_TRUE(link.incoming.empty());
+    link.sent.clear();
+    link.push(poll(0x01));
+    node.service();
+    EXPECT_EQ(link.sent.size(), 1u);
+}
+
 TEST_F(ArtNetNodeTest, NodeStyleNeverPollsAndIgnoresReplies)
 {
     link.now += 10000;
