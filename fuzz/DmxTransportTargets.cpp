@@ -59,9 +59,9 @@ void runArtNetDatagram(const uint8_t *data, size_t size)
 {
     const artnet::Received received = artnet::parse(data, size);
     if (received.kind == artnet::Received::Dmx &&
-        (received.data < data || received.data + received.length > data + size || received.length < 2 ||
-         received.length > artnet::MaxDmxLength))
-        fail("ArtDmx data outside the datagram or of a bad length");
+        (received.data < data || received.data + received.length > data + size ||
+         received.length > artnet::MaxDmxLength || received.portAddress > artnet::MaxPortAddress))
+        fail("ArtDmx data outside the datagram, of a bad length or to a Port-Address above 15 bits");
     OneDatagramLink link(data, size);
     ArtNetNode node(&link);
     if (!node.open(0, 0x00FF, 0, "fuzz"))
@@ -107,6 +107,9 @@ std::vector<NamedInput> artNetSeeds()
     return {
         {QStringLiteral("dmx"), bytes(artDmx(0, 512))},
         {QStringLiteral("dmx-short"), bytes(artDmx(0x0103, 3))},
+        {QStringLiteral("dmx-length-0"), bytes(artDmx(0, 0))},
+        {QStringLiteral("dmx-length-1"), bytes(artDmx(0, 1))},
+        {QStringLiteral("dmx-top-port-address"), bytes(artDmx(0x7FFF, 2))},
         {QStringLiteral("poll"), bytes(poll)},
         {QStringLiteral("poll-reply"), bytes(reply)},
     };
@@ -121,7 +124,9 @@ std::vector<NamedInput> artNetRegressions()
     longLength[17] = 600 & 0xFF;
     std::vector<uint8_t> pastEnd = artDmx(0, 8);
     pastEnd.resize(20);
+    std::vector<uint8_t> topBit = artDmx(0x8001, 2);
     return {
+        {QStringLiteral("dmx-port-address-bit-15"), bytes(topBit)},
         {QStringLiteral("dmx-17-bytes"), bytes(seventeen)},
         {QStringLiteral("dmx-length-600"), bytes(longLength)},
         {QStringLiteral("dmx-length-past-end"), bytes(pastEnd)},

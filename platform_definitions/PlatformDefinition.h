@@ -38,6 +38,10 @@ constexpr quint64 CrossFade = 0x10;
 constexpr quint64 CanvasBackground = 0x40;
 constexpr quint64 Rotation90 = 0x80;
 constexpr quint64 FreeRotation = 0x100;
+// The live-control sources the model offers: DMX input, Art-Net, sACN.
+constexpr quint64 DmxLiveControl = 0x200;
+constexpr quint64 ArtNetLiveControl = 0x400;
+constexpr quint64 SacnLiveControl = 0x800;
 constexpr quint64 FrameCapture = 0x4000;
 constexpr quint64 InterlacedSources = 0x10000;
 constexpr quint64 ColourCorrect = 0x40000;

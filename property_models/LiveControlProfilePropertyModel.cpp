@@ -1,5 +1,6 @@
 #include "property_models/LiveControlProfilePropertyModel.h"
 
+#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "commands/CommandExecutor.h"
@@ -8,7 +9,6 @@
 #include "commands/StackingCommands.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "processor_comms/LocalProcessorComms.h"
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlState.h"
@@ -31,10 +31,7 @@ using PropertyValues::readNumber;
 
 namespace {
 
-// The platform capabilities this model reads.
-constexpr quint64 DmxCapability = 0x200;
-constexpr quint64 ArtNetCapability = 0x400;
-constexpr quint64 SacnCapability = 0x800;
+// The platform capability this model reads besides the live-control sources.
 constexpr quint64 ButtonsCapability = 0x1000;
 
 constexpr quint32 ErrorFlags[] = {StackingMalformedPackets, StackingProtocolMismatch, StackingIncompatiblePlatform,
@@ -112,8 +109,9 @@ LiveControlProfilePropertyModel::LiveControlProfilePropertyModel(bool variant, c
     notificationIds();
     if (definition) {
         const quint64 features = definition->features;
-        m_availableProtocols = ((features & DmxCapability) ? 1u << Dmx : 0u) |
-            ((features & ArtNetCapability) ? 1u << ArtNet : 0u) | ((features & SacnCapability) ? 1u << Sacn : 0u);
+        m_availableProtocols = ((features & PlatformFeature::DmxLiveControl) ? 1u << Dmx : 0u) |
+            ((features & PlatformFeature::ArtNetLiveControl) ? 1u << ArtNet : 0u) |
+            ((features & PlatformFeature::SacnLiveControl) ? 1u << Sacn : 0u);
         m_hasButtons = (features & ButtonsCapability) != 0;
     }
     connect(m_importAction, &QAction::triggered, this, &LiveControlProfilePropertyModel::importTemplates);

@@ -12,6 +12,13 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
 
 using namespace RemoteApi;
 
@@ -34,6 +41,58 @@ quint16 subscriberIdOf(quint32 connectionId)
     return quint16(connectionId & 0xFFFFu);
 }
 
+// Connections the kernel completes and holds while the main thread is busy: a burst of clients
+// waits here instead of being reset (the system's own limit, net.core.somaxconn, may be lower).
+constexpr int ListenBacklog = 4096;
+
+// A listener that cannot accept (out of file descriptors) tries again after this long.
+constexpr int AcceptRetryMs = 100;
+
+// What a refused client may have sent already, read so that closing does not reset it.
+constexpr int RefusalDrainBytes = 64 * 1024;
+
+// A listening TCP socket on the address and port with the backlog above; -1 when it cannot be
+// made. QHostAddress::Any is one dual-stack socket (IPv4 clients appear as ::ffff:a.b.c.d), or
+// IPv4 alone where the system has no IPv6.
+int listeningSocket(const QHostAddress &address, quint16 port)
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    int family = AF_INET;
+    if (address == QHostAddress::Any || address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        ipv6->sin6_family = family = AF_INET6;
+        ipv6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address == QHostAddress::Any ? QHostAddress(QHostAddress::AnyIPv6).toIPv6Address()
+                                                              : address.toIPv6Address();
+        memcpy(&ipv6->sin6_addr, &bytes, sizeof ipv6->sin6_addr);
+        length = sizeof *ipv6;
+    } else {
+        auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
+        ipv4->sin_family = AF_INET;
+        ipv4->sin_port = htons(port);
+        ipv4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof *ipv4;
+    }
+    int descriptor = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0 && family == AF_INET6 && address == QHostAddress::Any)
+        return listeningSocket(QHostAddress::AnyIPv4, port);
+    if (descriptor < 0)
+        return -1;
+    const int on = 1;
+    const int off = 0;
+    const bool made = ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+        (family != AF_INET6 || address != QHostAddress::Any ||
+         ::setsockopt(descriptor, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) == 0) &&
+        ::bind(descriptor, reinterpret_cast<const sockaddr *>(&storage), length) == 0 &&
+        ::listen(descriptor, ListenBacklog) == 0;
+    if (!made) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
 bool unitHasPassword()
 {
     const ProcessorProperties *properties = ProcessorProperties::instance();
@@ -48,13 +107,73 @@ bool unitAcceptsDigest(const QByteArray &digest)
 
 } // namespace
 
+// The server's listener. A client beyond the limit costs no socket object: in the accept loop it
+// is greeted, told "Too many connections" and closed, so a burst of thousands is answered without
+// holding a descriptor for each.
+class TelnetListener : public QTcpServer
+{
+public:
+    explicit TelnetListener(std::function<bool()> full) : m_full(std::move(full))
+    {
+        connect(this, &QTcpServer::acceptError, this,
+                [this] { QTimer::singleShot(AcceptRetryMs, this, [this] { resumeAccepting(); }); });
+    }
+
+    bool listenWithBacklog(const QHostAddress &address, quint16 port)
+    {
+        const int descriptor = listeningSocket(address, port);
+        if (descriptor < 0)
+            return false;
+        if (!setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!m_full()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        refuse(int(descriptor));
+    }
+
+private:
+    static void refuse(int descriptor)
+    {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        QHostAddress address;
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &length) == 0)
+            address.setAddress(reinterpret_cast<const sockaddr *>(&peer));
+        char sink[4096];
+        for (int drained = 0; drained < RefusalDrainBytes;) {
+            const ssize_t got = ::recv(descriptor, sink, sizeof sink, MSG_DONTWAIT);
+            if (got <= 0)
+                break;
+            drained += int(got);
+        }
+        const QByteArray text = TelnetSession::greetingLine(address.toString()) + "Too many connections\n";
+        // A fresh connection's send buffer takes the few bytes at once; a client already gone
+        // misses nothing.
+        ::send(descriptor, text.constData(), size_t(text.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        ::shutdown(descriptor, SHUT_WR);
+        ::close(descriptor);
+    }
+
+    std::function<bool()> m_full;
+};
+
 TelnetServer::TelnetServer(RemoteIoController &controller) : TelnetServer(controller, Options{}) { }
 
 TelnetServer::TelnetServer(RemoteIoController &controller, const Options &options)
     : m_controller(controller),
       m_options(options),
       m_lockOut(options.clock ? *options.clock : systemWaitClock()),
-      m_listener(std::make_unique<QTcpServer>())
+      m_listener(std::make_unique<TelnetListener>([this] { return int(m_connections.size()) >= MaxConnections; }))
 {
     connect(m_listener.get(), &QTcpServer::newConnection, this, &TelnetServer::onNewConnection);
     if (ProcessorProperties *properties = ProcessorProperties::instance())
@@ -83,7 +202,7 @@ std::unique_ptr<ProtocolServer> TelnetServer::create(RemoteIoController &control
 void TelnetServer::start()
 {
     if (!m_listener->isListening())
-        m_listener->listen(m_options.address, m_options.port);
+        m_listener->listenWithBacklog(m_options.address, m_options.port);
 }
 
 void TelnetServer::stop()
@@ -133,11 +252,6 @@ void TelnetServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
-        if (int(m_connections.size()) >= MaxConnections) {
-            socket->write((peer + QStringLiteral(" connected to server!\n")).toLatin1());
-            refuse(socket);
-            continue;
-        }
         // Qt stops reading from the system once this much is held, so a flood waits in TCP.
         socket->setReadBufferSize(ReadChunkBytes);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
@@ -164,13 +278,6 @@ void TelnetServer::onNewConnection()
         m_connections[id] = Connection{socket, session};
         session->greet(peer);
     }
-}
-
-void TelnetServer::refuse(QTcpSocket *socket)
-{
-    socket->write("Too many connections\n");
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->disconnectFromHost();
 }
 
 quint32 TelnetServer::takeConnectionId()

@@ -6,9 +6,10 @@
 // of an endpoint the client subscribed to arrives as the value's indented JSON document.
 //
 // At most MaxConnections clients are served at once: a further one is greeted, told "Too many
-// connections" and closed. When the unit has a processor password a client must log in first;
-// the server keeps its own lock-out table of failed logins by address. A client's lines are not
-// read while 1 MiB of its replies waits to be sent.
+// connections" and closed, straight from the accept loop. The listen backlog holds a burst of
+// thousands of connections while the main thread is busy, so none of them is reset. When the unit has a processor
+// password a client must log in first; the server keeps its own lock-out table of failed logins by address. A client's
+// lines are not read while 1 MiB of its replies waits to be sent.
 //
 // Connection ids come from one counter shared by every telnet server of the process; an id whose
 // low 16 bits (the subscriber's id) belong to a connection still open, or are 65535, is skipped,
@@ -32,6 +33,7 @@
 class QTcpServer;
 class QTcpSocket;
 class RemoteIoController;
+class TelnetListener;
 class TelnetSession;
 class WaitClock;
 
@@ -83,12 +85,11 @@ private:
     // The id under which the socket is held, -1 when it is not.
     qint64 connectionIdOf(const QTcpSocket *socket) const;
     quint32 takeConnectionId();
-    void refuse(QTcpSocket *socket);
     void recheckLogins();
 
     RemoteIoController &m_controller;
     Options m_options;
     LoginLockOut m_lockOut;
-    std::unique_ptr<QTcpServer> m_listener;
+    std::unique_ptr<TelnetListener> m_listener;
     std::map<quint32, Connection> m_connections;
 };

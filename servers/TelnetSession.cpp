@@ -14,9 +14,14 @@ TelnetSession::~TelnetSession()
     m_buffer.fill('\0');
 }
 
+QByteArray TelnetSession::greetingLine(const QString &peer)
+{
+    return (peer + QStringLiteral(" connected to server!\n")).toLatin1();
+}
+
 void TelnetSession::greet(const QString &peer)
 {
-    QByteArray greeting = (peer + QStringLiteral(" connected to server!\n")).toLatin1();
+    QByteArray greeting = greetingLine(peer);
     if (m_hooks.passwordRequired())
         greeting += "Password required\n";
     m_hooks.write(greeting);

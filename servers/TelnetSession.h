@@ -49,6 +49,8 @@ public:
     TelnetSession(const TelnetSession &) = delete;
     TelnetSession &operator=(const TelnetSession &) = delete;
 
+    // The first line every client gets: "<peer> connected to server!\n" in Latin-1.
+    static QByteArray greetingLine(const QString &peer);
     // Writes the greeting: "<peer> connected to server!\n", then "Password required\n" when the
     // unit has a password.
     void greet(const QString &peer);

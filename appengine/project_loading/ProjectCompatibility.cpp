@@ -246,13 +246,13 @@ void ProjectCompatibility::fixUp() const
             bool reset = false;
             switch (profile->protocol) {
             case 1:
-                reset = !(features & DmxSourceFeature);
+                reset = !(features & PlatformFeature::DmxLiveControl);
                 break;
             case 2:
-                reset = !(features & ArtNetSourceFeature);
+                reset = !(features & PlatformFeature::ArtNetLiveControl);
                 break;
             case 3:
-                reset = !(features & SacnSourceFeature);
+                reset = !(features & PlatformFeature::SacnLiveControl);
                 break;
             case 4:
                 reset = true;

@@ -2,7 +2,12 @@
 
 #include "commands/tests/CommandHarness.h"
 
+#include "platform_definitions/CaskoPlatformDefinition.h"
+#include "platform_definitions/DunloPlatformDefinition.h"
+#include "platform_definitions/FerroPlatformDefinition.h"
+#include "platform_definitions/OrlenPlatformDefinition.h"
 #include "platform_definitions/PlatformDefinition.h"
+#include "platform_definitions/VarroPlatformDefinition.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
@@ -463,8 +468,27 @@ TEST(ProjectCompatibilityTest, PresetAvailability)
     EXPECT_TRUE(available(dmxSelector));
 }
 
+// The profile after the fix-ups of a project that chose the protocol: kept, or reset whole.
+bool liveControlSourceKept(const PlatformDefinition &platform, quint32 protocol)
+{
+    CompatibilityProject project;
+    edit<LiveControlProfile>(liveControlProfileRef, [&](LiveControlProfile &profile) {
+        profile.protocol = protocol;
+        profile.universe = 7;
+        profile.enabled = true;
+    });
+    fixUp(platform);
+    const auto &profile = committed<LiveControlProfile>(liveControlProfileRef);
+    EXPECT_EQ(profile.id(), liveControlProfileRef.objectId);
+    const bool kept = profile.protocol == protocol;
+    EXPECT_EQ(profile.universe, kept ? 7 : 0);
+    EXPECT_EQ(profile.enabled, kept);
+    return kept;
+}
+
 TEST(ProjectCompatibilityTest, LiveControlSources)
 {
+    using namespace PlatformFeature;
     struct Row
     {
         quint32 protocol;
@@ -472,24 +496,40 @@ TEST(ProjectCompatibilityTest, LiveControlSources)
         bool kept;
     };
     const Row rows[] = {
-        {0, 0, true},   {1, 0x2, true},  {1, 0xC, false}, {2, 0x4, true}, {2, 0x2, false},
-        {3, 0x8, true}, {3, 0x6, false}, {4, 0xE, false}, {5, 0, true},
+        {0, 0, true},
+        {1, DmxLiveControl, true},
+        {1, ArtNetLiveControl | SacnLiveControl | 0x2, false},
+        {2, ArtNetLiveControl, true},
+        {2, DmxLiveControl | 0x4, false},
+        {3, SacnLiveControl, true},
+        {3, DmxLiveControl | ArtNetLiveControl | 0x8, false},
+        {4, DmxLiveControl | ArtNetLiveControl | SacnLiveControl, false},
+        {5, 0, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.protocol);
         SCOPED_TRACE(row.features);
-        CompatibilityProject project;
-        edit<LiveControlProfile>(liveControlProfileRef, [&](LiveControlProfile &profile) {
-            profile.protocol = row.protocol;
-            profile.universe = 7;
-            profile.enabled = true;
-        });
-        fixUp(TestPlatform(row.features));
-        const auto &profile = committed<LiveControlProfile>(liveControlProfileRef);
-        EXPECT_EQ(profile.id(), liveControlProfileRef.objectId);
-        EXPECT_EQ(profile.protocol, row.kept ? row.protocol : 0u);
-        EXPECT_EQ(profile.universe, row.kept ? 7 : 0);
-        EXPECT_EQ(profile.enabled, row.kept);
+        EXPECT_EQ(liveControlSourceKept(TestPlatform(row.features), row.protocol), row.kept);
+    }
+}
+
+// A project saved with a source that the unit's Control panel offers opens with that source: on
+// every model, what the panel lets the user choose survives the next load.
+TEST(ProjectCompatibilityTest, EverySourceTheModelOffersSurvivesTheLoad)
+{
+    const std::pair<const char *, std::shared_ptr<PlatformDefinition>> models[] = {
+        {"Casko", std::make_shared<CaskoPlatformDefinition>()}, {"Dunlo", std::make_shared<DunloPlatformDefinition>()},
+        {"Ferro", std::make_shared<FerroPlatformDefinition>()}, {"Varro", std::make_shared<VarroPlatformDefinition>()},
+        {"Orlen", std::make_shared<OrlenPlatformDefinition>()},
+    };
+    const std::pair<quint32, quint64> sources[] = {{1, PlatformFeature::DmxLiveControl},
+                                                   {2, PlatformFeature::ArtNetLiveControl},
+                                                   {3, PlatformFeature::SacnLiveControl}};
+    for (const auto &[name, platform] : models) {
+        for (const auto &[protocol, offered] : sources) {
+            SCOPED_TRACE(std::string(name) + " source " + std::to_string(protocol));
+            EXPECT_EQ(liveControlSourceKept(*platform, protocol), (platform->features & offered) != 0);
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 // The live-control tick on the unit's DMX transports under a flood on loopback: the Art-Net node
 // and the sACN transport, on socket links at 127.0.0.1, receive 1,000 or 10,000 datagrams a second
 // from a sender thread while the engine ticks on a 40 ms grid; each tick (service, decoding, values
-// written) is timed against the 40 ms tick period. The latency from a desk's datagram, sent at a
-// random moment between two ticks, to its value in the LiveControlValue object, against one frame.
+// written) is timed against the 40 ms tick period, and the share of the datagrams sent that the
+// ticks took is counted. The latency from a desk's datagram, sent at a random moment between two
+// ticks, to its value in the LiveControlValue object, against one frame. A desk of 200 universes
+// at 44 Hz with the unit's universe last in each round: every level change reaches its value
+// within a second (none lost), and no tick runs over the period.
 
 #include "bench/ManualTimes.h"
 
@@ -42,9 +45,9 @@ constexpr auto Tick = std::chrono::milliseconds(40);
 // The project with its profile on the universe.
 struct LiveProject
 {
-    explicit LiveProject(uint32_t protocol) : database(group_gain::arrays())
+    LiveProject(uint32_t protocol, uint16_t universe) : database(group_gain::arrays())
     {
-        group_gain::addProject(database, protocol, Universe, ParameterCount);
+        group_gain::addProject(database, protocol, universe, ParameterCount);
     }
 
     object_test::ProjectTestDatabase database;
@@ -71,24 +74,28 @@ public:
 
     bool ok() const { return m_socket >= 0; }
 
-    void send(uint8_t level)
+    void send(uint8_t level, uint16_t universe = Universe)
     {
         uint8_t channels[512] = {};
         channels[0] = level;
         uint8_t datagram[artnet::MaxDatagram];
         size_t length = 0;
         if (m_protocol == LiveControlEngine::ArtNet) {
-            length = artnet::writeDmx(++m_sequence, Universe, channels, sizeof channels, datagram);
+            length = artnet::writeDmx(++m_sequence, universe, channels, sizeof channels, datagram);
         } else {
             sacn::Packet packet = sacn::blankPacket();
-            sacn::writeSource(packet, {}, 100, Universe, "desk");
+            sacn::writeSource(packet, {}, 100, universe, "desk");
             length = sacn::setPropertyCount(packet, 513);
             packet[sacn::SequenceOffset] = ++m_sequence;
             std::memcpy(packet.data() + sacn::SlotsOffset, channels, sizeof channels);
             std::memcpy(datagram, packet.data(), length);
         }
-        ::sendto(m_socket, datagram, length, 0, reinterpret_cast<const sockaddr *>(&m_to), sizeof m_to);
+        if (::sendto(m_socket, datagram, length, 0, reinterpret_cast<const sockaddr *>(&m_to), sizeof m_to) > 0)
+            ++m_sent;
     }
+
+    // Datagrams the socket took, from every thread that sent.
+    uint64_t sent() const { return m_sent; }
 
     // Sends the same frame at the rate, spaced evenly, from a thread of its own.
     void startFlood(int perSecond)
@@ -117,6 +124,7 @@ private:
     sockaddr_in m_to{};
     uint8_t m_sequence = 0;
     std::atomic<bool> m_running{false};
+    std::atomic<uint64_t> m_sent{0};
     std::thread m_thread;
 };
 
@@ -131,8 +139,8 @@ double firstValue()
 // skipped with the reason when they cannot open).
 struct Receiving
 {
-    Receiving(benchmark::State &state, uint32_t protocol)
-        : project(protocol),
+    Receiving(benchmark::State &state, uint32_t protocol, uint16_t universe = Universe)
+        : project(protocol, universe),
           node(&artNetLink),
           transport(&sacnLink),
           engine(1, &project.panels, nullptr, {&node, &transport, nullptr})
@@ -149,6 +157,7 @@ struct Receiving
     }
 
     bool open() const { return engine.artNetOpen() || engine.sacnOpen(); }
+    uint64_t datagramsRead() const { return engine.artNetOpen() ? node.datagramsRead() : transport.datagramsRead(); }
     uint16_t port() const { return engine.artNetOpen() ? artNetLink.port() : sacnLink.port(); }
 
     LiveProject project;
@@ -176,6 +185,10 @@ void tickUnderFlood(benchmark::State &state, uint32_t protocol)
         times.add(start, Clock::now());
     }
     desk.stopFlood();
+    // What is still waiting is read by the next tick.
+    std::this_thread::sleep_until(next);
+    receiving.engine.update();
+    state.counters["taken_share"] = desk.sent() ? double(receiving.datagramsRead()) / double(desk.sent()) : 0.0;
 }
 
 void artNetTickUnderFlood(benchmark::State &state)
@@ -231,5 +244,70 @@ void sacnDeskToValue(benchmark::State &state)
     deskToValue(state, LiveControlEngine::Sacn);
 }
 BENCHMARK(sacnDeskToValue)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A desk of 200 universes at 44 Hz, the unit's universe the last of each round: each iteration
+// changes the unit's level and ticks the engine on its grid until the value is written, at most a
+// second (25 ticks); a change not written by then is lost. Every tick is timed.
+void manyUniverses(benchmark::State &state, uint32_t protocol)
+{
+    constexpr int Universes = 200;
+    constexpr auto Round = std::chrono::microseconds(1000000 / 44);
+    const uint16_t first = protocol == LiveControlEngine::Sacn ? 1 : 0;
+    const uint16_t own = uint16_t(first + Universes - 1);
+    Receiving receiving(state, protocol, own);
+    Desk desk(protocol, receiving.port());
+    if (!receiving.open() || !desk.ok())
+        return;
+    std::atomic<int> level{0};
+    std::atomic<bool> running{true};
+    std::thread sender([&] {
+        auto next = Clock::now();
+        while (running) {
+            for (int u = 0; u < Universes; ++u) {
+                const uint16_t universe = uint16_t(first + u);
+                desk.send(universe == own ? uint8_t(level.load()) : uint8_t(u), universe);
+            }
+            next += Round;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    ManualTimes times(state);
+    int lost = 0;
+    double longestTickMs = 0;
+    auto next = Clock::now() + Tick;
+    for (auto _ : state) {
+        level = level == 255 ? 0 : 255;
+        const double expected = level == 255 ? 100.0 : 0.0;
+        const auto changed = Clock::now();
+        bool written = false;
+        for (int ticks = 0; ticks < 25 && !written; ++ticks) {
+            std::this_thread::sleep_until(next);
+            next += Tick;
+            const auto start = Clock::now();
+            receiving.engine.update();
+            longestTickMs =
+                std::max(longestTickMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            written = firstValue() == expected;
+        }
+        lost += written ? 0 : 1;
+        times.add(changed, Clock::now());
+    }
+    running = false;
+    sender.join();
+    state.counters["changes_lost"] = lost;
+    state.counters["longest_tick_ms"] = longestTickMs;
+}
+
+void artNetManyUniverses(benchmark::State &state)
+{
+    manyUniverses(state, LiveControlEngine::ArtNet);
+}
+BENCHMARK(artNetManyUniverses)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void sacnManyUniverses(benchmark::State &state)
+{
+    manyUniverses(state, LiveControlEngine::Sacn);
+}
+BENCHMARK(sacnManyUniverses)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -280,7 +280,8 @@ void addSystemEndPoints(EndPointDescriptorTable &table)
          {},
          -1,
          "Current processor uptime",
-         "Time since processor boot in DDd HHh MMm SSs format",
+         "Time since processor boot as days, hours, minutes and seconds, each part that is 0 left out "
+         "but the seconds (for example 1d 1h 1m 1s, 1h 0s, 59s)",
          NoEnum,
          getUptime,
          nullptr},

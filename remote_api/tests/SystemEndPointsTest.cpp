@@ -126,6 +126,20 @@ TEST(SystemTexts, UptimeRoundsToTheSecondAndAlwaysShowsTheSeconds)
         EXPECT_EQ(uptimeText(each.ms).toStdString(), each.text) << each.ms;
 }
 
+// The help of the uptime describes the text the unit sends: its examples are what the getter's
+// form gives for them, and no fixed-width form it never sends is promised.
+TEST_F(SystemEndPointsTest, TheUptimeHelpDescribesTheFormSent)
+{
+    const Response help = run(Operation::Help, QStringLiteral("system/uptime"));
+    ASSERT_EQ(help.code, Code::Ok);
+    const QString details =
+        help.result.value(QStringLiteral("uptime")).toObject().value(QStringLiteral("Details")).toString();
+    for (const qint64 ms : {qint64(90061000), qint64(3600000), qint64(59400)})
+        EXPECT_TRUE(details.contains(uptimeText(ms)))
+            << details.toStdString() << " lacks " << uptimeText(ms).toStdString();
+    EXPECT_FALSE(details.contains(QStringLiteral("DD"))) << details.toStdString();
+}
+
 TEST(SystemTexts, DateAndTimeOnTheTwentyFourHourClock)
 {
     EXPECT_EQ(dateTimeText(QDateTime(QDate(2026, 3, 4), QTime(17, 5, 9))).toStdString(), "2026-03-04 17:05:09");

@@ -4,6 +4,7 @@
 // subscribing client only, the password, the line and connection caps, connection ids, clients
 // that close, and stop(). Every wait is for a real event, with a generous guard.
 
+#include "ConnectionBurst.h"
 #include "ControllerRegistry.h"
 #include "SpinUntil.h"
 
@@ -237,6 +238,37 @@ TEST_F(TelnetServerTest, TheSeventeenthClientIsRefused)
     ASSERT_TRUE(spinUntil([&] { return server->connectionIds().size() == size_t(TelnetServer::MaxConnections) - 1; }));
     auto late = connected();
     EXPECT_EQ(late->exchange("get system/uptime\n", "\n"), QByteArray("uptime=3600\n"));
+}
+
+// A burst of 600 clients (over ten times the backlog Qt listens with) that connect while the main
+// thread does not turn: the kernel completes every connection, then each is greeted, the first
+// ones are served and the rest are told the server is full; none is reset.
+TEST_F(TelnetServerTest, ABurstOfClientsIsServedOrRefusedAndNoneIsReset)
+{
+    constexpr int Clients = 600;
+    if (!server_test::Burst::allowFiles(2 * Clients + 100))
+        GTEST_SKIP() << "the process may not open " << 2 * Clients + 100 << " files";
+    server_test::Burst burst;
+    ASSERT_TRUE(burst.connectAll(Clients, port)) << strerror(errno);
+    EXPECT_EQ(burst.waitEstablished(), Clients);
+
+    // As the listener names the client: 127.0.0.1, or ::ffff:127.0.0.1 on a dual-stack socket.
+    const QByteArray greeting = "127.0.0.1 connected to server!\n";
+    ASSERT_TRUE(spinUntil([&] { return burst.readAll(greeting); }));
+    int served = 0;
+    int refused = 0;
+    for (const server_test::Burst::Client &client : burst.clients) {
+        EXPECT_EQ(client.error, 0) << strerror(client.error);
+        if (client.received.endsWith(greeting) && !client.closed)
+            ++served;
+        else if (client.received.endsWith(greeting + "Too many connections\n") && client.closed)
+            ++refused;
+        else
+            ADD_FAILURE() << "got: " << client.received.constData();
+    }
+    EXPECT_EQ(served, TelnetServer::MaxConnections);
+    EXPECT_EQ(refused, Clients - TelnetServer::MaxConnections);
+    EXPECT_EQ(server->connectionIds().size(), size_t(TelnetServer::MaxConnections));
 }
 
 TEST_F(TelnetServerTest, IdsCountOnAcrossStopAndStart)

@@ -38,8 +38,11 @@ bool SocketArtNetLink::openSocket(int interfaceIndex, int *error)
     if (!made) {
         *error = lastSocketError();
         closeSocket();
+        return false;
     }
-    return made;
+    // A smaller buffer than asked for loses only the datagrams of a longer burst.
+    socket.setReceiveBufferSize(artnet::ReceiveBufferBytes);
+    return true;
 }
 
 void SocketArtNetLink::closeSocket()

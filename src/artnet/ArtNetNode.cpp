@@ -93,10 +93,16 @@ void ArtNetNode::close()
 
 void ArtNetNode::setReceiveHandler(uint16_t portAddress, UniverseHandler handler)
 {
-    if (handler)
-        m_receivers[portAddress] = std::move(handler);
-    else
+    if (!handler) {
         m_receivers.erase(portAddress);
+        return;
+    }
+    if (portAddress > MaxPortAddress) {
+        logMessage(LogPriorities::Warning, "Art-Net: universe %u has no 15-bit Port-Address; nothing is received",
+                   unsigned(portAddress));
+        return;
+    }
+    m_receivers[portAddress] = std::move(handler);
 }
 
 void ArtNetNode::service()
@@ -104,25 +110,18 @@ void ArtNetNode::service()
     if (!m_state)
         return;
     std::array<uint8_t, MaxDatagram> buffer;
-    int handled = 0;
-    int discarded = 0;
-    for (;;) {
+    m_repliesThisService = 0;
+    for (int read = 0; read < MaxDatagramsPerService; ++read) {
         uint32_t source = 0;
         uint16_t sourcePort = 0;
         const ssize_t size = m_link->receive(buffer.data(), buffer.size(), &source, &sourcePort);
         if (size <= 0)
             break;
-        if (handled < MaxDatagramsPerService) {
-            ++handled;
-            handle(buffer.data(), size_t(size), source, sourcePort);
-            // A handler may have closed the node.
-            if (!m_state)
-                return;
-        } else {
-            ++m_dropped;
-            if (++discarded >= MaxDiscardedPerService)
-                return;
-        }
+        ++m_read;
+        handle(buffer.data(), size_t(size), source, sourcePort);
+        // A handler may have closed the node.
+        if (!m_state)
+            return;
     }
     const int64_t now = m_link->nowMs();
     if (m_state->style == 1 && now - m_state->lastPollMs > PollIntervalMs) {
@@ -150,7 +149,10 @@ void ArtNetNode::handle(const uint8_t *datagram, size_t size, uint32_t source, u
         return;
     }
     case Received::Poll:
-        reply(received, source);
+        if (m_repliesThisService < MaxRepliesPerService) {
+            ++m_repliesThisService;
+            reply(received, source);
+        }
         return;
     case Received::PollReply:
         if (state.style != 1)
@@ -187,6 +189,8 @@ void ArtNetNode::reply(const Received &poll, uint32_t source)
     fields.goodOutput[1] = (state.activity & 0x20) ? 0x80 : 0;
     auto entry = m_receivers.begin();
     if (entry != m_receivers.end()) {
+        fields.netSwitch = uint8_t((entry->first >> 8) & 0x7F);
+        fields.subSwitch = uint8_t((entry->first >> 4) & 0x0F);
         fields.swOut[0] = uint8_t(entry->first & 0xFF);
         if (++entry != m_receivers.end())
             fields.swOut[1] = uint8_t(entry->first & 0xFF);

@@ -20,10 +20,13 @@
 class ArtNetNode : public ArtNetApi
 {
 public:
-    // The most datagrams one service call handles. Beyond them it reads and drops at most
-    // MaxDiscardedPerService more, counted in droppedDatagrams, so a flood cannot hold the tick.
-    static constexpr int MaxDatagramsPerService = 64;
-    static constexpr int MaxDiscardedPerService = 1024;
+    // service reads every datagram waiting. This bound ends only a call that a sender outpaces
+    // (more arrives while it reads than a full receive buffer holds); the rest waits for the next.
+    static constexpr int MaxDatagramsPerService = 8192;
+    // The ArtPolls one service call answers; later ones in the same call are read and left
+    // unanswered (a desk polls every few seconds), so a flood of polls cannot hold the tick with
+    // sends that may each wait for the send time-out.
+    static constexpr int MaxRepliesPerService = 8;
 
     // The link must outlive the node; without one the node uses the system's sockets.
     explicit ArtNetNode(ArtNetLink *link = nullptr);
@@ -36,7 +39,8 @@ public:
     void close() override;
     bool isOpen() const { return m_state != nullptr; }
     void service() override;
-    // Works open or closed; an empty handler removes the Port-Address.
+    // Works open or closed; an empty handler removes the Port-Address. A Port-Address above 15
+    // bits can never arrive: its handler is not registered and the refusal is logged.
     void setReceiveHandler(uint16_t portAddress, UniverseHandler handler) override;
 
     // Controller side. False when closed or the count is above 32768.
@@ -48,8 +52,8 @@ public:
     // Sends the first length bytes of the outgoing buffer to the address, port 6454.
     void sendDatagram(size_t length, uint32_t address);
 
-    // Datagrams read by service but not handled because the call's share was used up.
-    uint64_t droppedDatagrams() const { return m_dropped; }
+    // Datagrams read by service since construction, whatever became of them.
+    uint64_t datagramsRead() const { return m_read; }
     // The nodes of a universe's table and their ages (controller side).
     std::map<uint32_t, int> nodesOf(int universe) const;
 
@@ -64,7 +68,8 @@ private:
     ArtNetLink *m_link;
     std::map<uint16_t, UniverseHandler> m_receivers;
     std::unique_ptr<State> m_state;
-    uint64_t m_dropped = 0;
+    uint64_t m_read = 0;
+    int m_repliesThisService = 0;
 };
 
 // The node of the unit, on the system's sockets: the live-control engine's Art-Net receiver. It

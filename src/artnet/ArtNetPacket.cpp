@@ -34,11 +34,12 @@ Received parse(const uint8_t *datagram, size_t size)
     case OpDmx: {
         if (size < DmxHeaderSize)
             return received;
+        const uint16_t portAddress = uint16_t(datagram[14] | (datagram[15] << 8));
         const uint32_t length = uint32_t((datagram[16] << 8) | datagram[17]);
-        if (length < 2 || length > MaxDmxLength || length > size - DmxHeaderSize)
+        if (portAddress > MaxPortAddress || length > MaxDmxLength || length > size - DmxHeaderSize)
             return received;
         received.kind = Received::Dmx;
-        received.portAddress = uint16_t(datagram[14] | (datagram[15] << 8));
+        received.portAddress = portAddress;
         received.data = datagram + DmxHeaderSize;
         received.length = length;
         return received;
@@ -85,6 +86,8 @@ size_t writePollReply(const PollReplyFields &fields, uint8_t *out)
     out[15] = uint8_t(Port >> 8);
     writeBig16(fields.firmwareVersion, out + 16);
     writeBig16(fields.oemCode, out + 20);
+    out[18] = fields.netSwitch;
+    out[19] = fields.subSwitch;
     out[24] = uint8_t(fields.estaCode & 0xFF);
     out[25] = uint8_t(fields.estaCode >> 8);
     const size_t nameLength = strnlen(fields.shortName, 17);

@@ -21,6 +21,11 @@ constexpr size_t DmxHeaderSize = 18;
 constexpr size_t MaxDmxLength = 512;
 // The largest datagram read or written.
 constexpr size_t MaxDatagram = 1472;
+// Port-Addresses have 15 bits (Net, Sub-Net, Universe); the top bit of the field is not one.
+constexpr uint16_t MaxPortAddress = 0x7FFF;
+// What the receiving socket asks of the kernel: a desk's 200 universes at 44 Hz send about 350
+// full datagrams per 40 ms tick, each holding some 2 KB of kernel memory.
+constexpr int ReceiveBufferBytes = 2 * 1024 * 1024;
 
 struct Received
 {
@@ -38,8 +43,9 @@ struct Received
     std::array<uint8_t, 4> swOut{};
 };
 
-// Reads one datagram. ArtDmx needs its 18-byte header and a Length of 2 to 512 that the datagram
-// holds, ArtPoll its 14 bytes, ArtPollReply the bytes up to SwOut[3]; anything else is Ignored.
+// Reads one datagram. ArtDmx needs its 18-byte header, a Port-Address of 15 bits and a Length of
+// at most 512 that the datagram holds (0 and 1 included), ArtPoll its 14 bytes, ArtPollReply the
+// bytes up to SwOut[3]; anything else is Ignored.
 Received parse(const uint8_t *datagram, size_t size);
 
 struct PollReplyFields
@@ -54,6 +60,9 @@ struct PollReplyFields
     std::array<uint8_t, 2> goodInput{};
     std::array<uint8_t, 2> goodOutput{};
     std::array<uint8_t, 2> swOut{};
+    // NetSwitch and SubSwitch: bits 8-14 and 4-7 of the first port's Port-Address.
+    uint8_t netSwitch = 0;
+    uint8_t subSwitch = 0;
     uint8_t style = 0;
     MacAddress mac{};
 };

@@ -56,9 +56,13 @@ bool SocketSacnLink::openReceiveSocket(int interfaceIndex)
     Socket &socket = m_private->receiver;
     const bool made = socket.create(false, 0) && socket.bind(SocketAddress::fromAddressAndPort(0, sacn::Port)) &&
         socket.bindToDevice(interfaceIndex);
-    if (!made)
+    if (!made) {
         closeSocket(socket);
-    return made;
+        return false;
+    }
+    // A smaller buffer than asked for loses only the datagrams of a longer burst.
+    socket.setReceiveBufferSize(sacn::ReceiveBufferBytes);
+    return true;
 }
 
 void SocketSacnLink::closeReceiveSocket()

@@ -15,6 +15,9 @@ constexpr size_t StartCodeOffset = 125;
 constexpr size_t SequenceOffset = 111;
 constexpr uint8_t PreviewBit = 0x80;
 constexpr uint8_t PriorityStartCode = 0xDD;
+// What the receiving socket asks of the kernel: room for a few hundred full packets between two
+// 40 ms ticks, each holding some 2 KB of kernel memory.
+constexpr int ReceiveBufferBytes = 2 * 1024 * 1024;
 
 using Packet = std::array<uint8_t, PacketSize>;
 

@@ -110,19 +110,11 @@ void SacnTransport::service()
     if (!m_state->receiving)
         return;
     std::array<uint8_t, PacketSize> buffer;
-    int handled = 0;
-    int discarded = 0;
-    for (;;) {
+    for (int read = 0; read < MaxDatagramsPerService; ++read) {
         const ssize_t size = m_link->receive(buffer.data(), buffer.size());
         if (size <= 0)
             return;
-        if (handled >= MaxDatagramsPerService) {
-            ++m_dropped;
-            if (++discarded >= MaxDiscardedPerService)
-                return;
-            continue;
-        }
-        ++handled;
+        ++m_read;
         DataPacket packet;
         if (!parse(buffer.data(), size_t(size), &packet))
             continue;

@@ -17,9 +17,9 @@
 class SacnTransport : public SacnApi
 {
 public:
-    // Per service call: the datagrams handled, and beyond them the most read and dropped.
-    static constexpr int MaxDatagramsPerService = 64;
-    static constexpr int MaxDiscardedPerService = 1024;
+    // service reads every datagram waiting. This bound ends only a call that a sender outpaces
+    // (more arrives while it reads than a full receive buffer holds); the rest waits for the next.
+    static constexpr int MaxDatagramsPerService = 8192;
     static constexpr int64_t ResendIntervalMs = 800;
 
     enum UniverseState { Idle = 0, Active = 1, Changed = 2 };
@@ -46,8 +46,8 @@ public:
     int stopUniverse(int universe);
     void setResendAll(bool on) { m_resendAll = on; }
 
-    // Datagrams read by service but not handled because the call's share was used up.
-    uint64_t droppedDatagrams() const { return m_dropped; }
+    // Datagrams read by service since construction, whatever became of them.
+    uint64_t datagramsRead() const { return m_read; }
 
 private:
     struct TransmitUniverse
@@ -76,7 +76,7 @@ private:
     std::map<uint16_t, UniverseHandler> m_receivers;
     std::unique_ptr<State> m_state;
     bool m_resendAll = false;
-    uint64_t m_dropped = 0;
+    uint64_t m_read = 0;
 };
 
 // The transport of the unit, on the system's sockets: the live-control engine's sACN receiver. It

@@ -262,6 +262,12 @@ void Ui::LiveControlPropertiesWidget::retranslateUi(QWidget *form)
     label->setText(liveText("Port"));
     webLabel->setText(liveText("HTTP"));
     label_2->setText(liveText("Port"));
+    // The servers' ports are the unit's own; the profile's port fields are shown, never used.
+    telnetPortDisplay->setToolTip(
+        liveText("The raw TCP (telnet) server always listens on port 23; the port shown is the profile's, "
+                 "for display only."));
+    webPortDisplay->setToolTip(
+        liveText("The HTTP server always listens on port 80; the port shown is the profile's, for display only."));
     liveLabel->setText(liveText("Live"));
     liveEnableLabel->setText(liveText("Enable"));
     protocolLabel->setText(liveText("Protocol"));
@@ -449,6 +455,22 @@ void LiveControlPropertiesWidget::showChannelCount(const QVariant &value)
     refreshPropertyFlags(StartAddress);
 }
 
+void LiveControlPropertiesWidget::showUniverseRange(uint protocol, uint universe)
+{
+    QString message;
+    if (protocol == 2) {
+        message = universe > uint(MaximumArtNetUniverse)
+            ? liveText("Universe %1 cannot be reached over Art-Net, whose Port-Address has 15 bits: choose "
+                       "a universe from 0 to %2.")
+                  .arg(universe)
+                  .arg(MaximumArtNetUniverse)
+            : liveText("Art-Net reaches universes 0 to %1 (a 15-bit Port-Address).").arg(MaximumArtNetUniverse);
+    } else if (protocol == 3) {
+        message = liveText("sACN reaches universes 1 to %1.").arg(MaximumSacnUniverse);
+    }
+    universeEdit->setToolTip(message);
+}
+
 void LiveControlPropertiesWidget::fitMemberList()
 {
     const int fourLines = 4 * QFontMetrics(stackingMemberWidget->font()).lineSpacing();
@@ -487,11 +509,13 @@ void LiveControlPropertiesWidget::updatePropertyValue(int property, const QVaria
                 universeEdit->setRange(1, MaximumSacnUniverse);
         }
         protocolContainer->setVisible(number != 0);
+        showUniverseRange(number, uint(universeEdit->value()));
         break;
     }
     case Universe: {
         const QSignalBlocker blocker(universeEdit);
         universeEdit->setValue(int(number));
+        showUniverseRange(protocolEdit->currentData().toUInt(), number);
         break;
     }
     case Profile: {

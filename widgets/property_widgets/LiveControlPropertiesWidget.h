@@ -159,6 +159,8 @@ private:
     void connectControls();
     void send(int property, const QVariant &value);
     void showChannelCount(const QVariant &value);
+    // The universe box's message: the range the protocol reaches, and a stored universe beyond it.
+    void showUniverseRange(uint protocol, uint universe);
     void fitMemberList();
 
     QTreeView *m_profileTable = nullptr;

@@ -10,6 +10,9 @@
 #include "main/management_app_local/tests/E2ePanelsSupport.h"
 #include "main/management_app_local/tests/E2eRemoteSupport.h"
 
+#include "servers/TelnetServer.h"
+#include "servers/tests/ConnectionBurst.h"
+
 #include "archive/BinaryOutStream.h"
 #include "archive/ObjectElement.h"
 #include "zentavo_objects/LiveControlCodes.h"
@@ -26,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -297,6 +302,52 @@ TEST_F(E2eRemoteLines, TheTelnetConsoleRunsCommandsRefusesBadValuesAndOutlivesAC
 
 // The live-control profile a desk drives: blackout on slot 1, freeze on slot 2 and the test
 // pattern on slot 3, 8 bits each, for the whole output, received over the protocol.
+// A burst of 2,000 telnet clients from the desk, all at once: each is greeted, the first ones are
+// served and the others told "Too many connections" and closed; none is reset, and the console
+// serves on after them.
+TEST_F(E2eRemoteLines, ABurstOfTelnetClientsIsAnsweredAndNoneIsReset)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    constexpr int Clients = 2000;
+    if (!server_test::Burst::allowFiles(Clients + 500))
+        GTEST_SKIP() << "the test may not open " << Clients + 500 << " files";
+    ASSERT_TRUE(startUnit()) << log();
+    server_test::Burst burst;
+    {
+        EnteredNamespace inDesk(m_desk);
+        ASSERT_TRUE(inDesk.isEntered());
+        ASSERT_TRUE(burst.connectAll(Clients, m_unit.telnetPort(), QHostAddress(UnitAddress).toIPv4Address()))
+            << std::strerror(errno);
+    }
+    const QByteArray greeting = DeskAddress.toLatin1() + " connected to server!\n";
+    ASSERT_TRUE(pumpEventsUntil([&] { return burst.readAll(greeting); }, WaitMs)) << log();
+    int served = 0;
+    int refused = 0;
+    int reset = 0;
+    for (const server_test::Burst::Client &client : burst.clients) {
+        reset += client.error != 0 ? 1 : 0;
+        if (!client.closed && client.received.endsWith(greeting))
+            ++served;
+        else if (client.closed && client.received.endsWith(greeting + "Too many connections\n"))
+            ++refused;
+    }
+    EXPECT_EQ(reset, 0);
+    EXPECT_EQ(served + refused, Clients);
+    EXPECT_GE(served, 1);
+    EXPECT_LE(served, TelnetServer::MaxConnections);
+
+    burst.closeAll();
+    ASSERT_TRUE(pumpEventsUntil(
+        [&] {
+            LineClient next(m_desk, UnitAddress, m_unit.telnetPort());
+            return next.waitForGreeting() &&
+                next.exchange("get override/blackout/enabled\n", "\n") == QByteArray("enabled=false\n");
+        },
+        WaitMs))
+        << log();
+    EXPECT_TRUE(m_unit.program().isRunning()) << log();
+}
+
 LiveControlProfile deskProfile(quint32 protocol, quint16 universe)
 {
     LiveControlProfileTemplate channels;
@@ -423,6 +474,46 @@ TEST_P(E2eRemoteLinesLive, FramesFromADeskDriveTheOutputAndMalformedOnesAreDropp
 {
     SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
     drive(GetParam());
+}
+
+// The opening path: a project saved with the desk's protocol chosen, closed and opened again,
+// listens at once (before, a project with sACN opened on this model with no source at all).
+TEST_P(E2eRemoteLinesLive, AProjectOpenedWithTheSourceChosenReceivesTheDesk)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    const DeskSender &desk = GetParam();
+    ASSERT_TRUE(startUnit([&] {
+        return commit(LiveControlProfileObject, deskProfile(desk.protocol, desk.universe)) &&
+            m_unit.saveCloseAndOpen(QStringLiteral("desk.zvb"));
+    })) << log();
+    EXPECT_EQ(webFlag(Blackout), std::optional<bool>(false)) << log();
+    DeskScript sender;
+    ASSERT_TRUE(send(sender, desk, QStringLiteral("1=255"), 0)) << sender.lines().toStdString();
+    EXPECT_TRUE(webFlagBecomes(Blackout, true)) << log();
+    sender.kill();
+    EXPECT_TRUE(m_unit.program().isRunning()) << log();
+}
+
+// A desk that drives 200 universes and sends the unit's last: one round of 200 frames, the level
+// changed in the unit's, is applied (every datagram waiting at a tick is read, so the others
+// cannot push the unit's frame out; the receive buffer holds the round whole).
+TEST_F(E2eRemoteLines, OneRoundOf200ArtNetUniversesWithTheUnitsLastIsApplied)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    ASSERT_TRUE(startUnit([&] { return commit(LiveControlProfileObject, deskProfile(2, 0)); })) << log();
+    for (const bool blackout : {true, false, true, false}) {
+        SCOPED_TRACE(blackout);
+        DeskScript desk;
+        ASSERT_TRUE(desk.start(m_desk, script("artnet_send.py"),
+                               {QStringLiteral("--target"), UnitAddress, QStringLiteral("--universe"),
+                                QStringLiteral("0"), QStringLiteral("--others"), QStringLiteral("199"),
+                                QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--channels"),
+                                blackout ? QStringLiteral("1=255") : QStringLiteral("1=0")}))
+            << desk.lines().toStdString();
+        ASSERT_TRUE(desk.finish()) << desk.lines().toStdString();
+        EXPECT_TRUE(webFlagBecomes(Blackout, blackout)) << log();
+    }
+    EXPECT_TRUE(m_unit.program().isRunning()) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desks, E2eRemoteLinesLive, ::testing::ValuesIn(deskSenders()),

@@ -88,6 +88,26 @@ bool RemoteUnit::start()
     return waitForServers();
 }
 
+bool RemoteUnit::saveCloseAndOpen(const QString &name)
+{
+    Frame frame;
+    constexpr int ProjectTimeoutMs = 60000;
+    if (!m_client || !m_client->send(SaveProjectAs, nameRequest(name)) ||
+        !m_client->waitFor(ProjectSaved, frame, ProjectTimeoutMs) ||
+        PayloadReader(frame.payload).read<quint8>() != Saved) {
+        return fail(QStringLiteral("the project was not saved as %1").arg(name));
+    }
+    if (!m_client->send(ProjectClosed) || !m_client->receives(ProjectClosedAck, ProjectTimeoutMs)) {
+        return fail(QStringLiteral("the project was not closed"));
+    }
+    if (!m_client->send(OpenProject, nameRequest(name)) || !m_client->waitFor(ProjectOpened, frame, ProjectTimeoutMs) ||
+        PayloadReader(frame.payload).read<quint8>() != ProjectIsOpen) {
+        return fail(QStringLiteral("the saved project %1 did not open").arg(name));
+    }
+    // Synchronised as a client does, the unit keeps the project when the client leaves.
+    return fetchProject() && waitForServers();
+}
+
 bool RemoteUnit::waitForProject()
 {
     // The project page is shown once the project is open; the management server restarts while
@@ -121,6 +141,11 @@ bool RemoteUnit::connectClient()
     if (result != Accepted && result != AcceptedWithHardwareError) {
         return fail(QStringLiteral("the client was not accepted (%1)").arg(result));
     }
+    return fetchProject();
+}
+
+bool RemoteUnit::fetchProject()
+{
     // As a client builds its replica: the open project's file, whose header names the database.
     ReceivedFile project;
     if (!m_client->send(ProjectRequest, nameRequest(QString())) || !m_client->receiveFile(project, 60000)) {

@@ -42,6 +42,10 @@ public:
     // servers already listening are a failure), connects the management client and switches IP
     // control on; true once both servers listen. On failure, what failed is in error().
     bool start();
+    // As an operator's client does it: saves the open project as the name, closes it and opens
+    // the saved file; true once the unit has opened it and both servers listen again (the file
+    // holds IP control on), the client synchronised with the opened project.
+    bool saveCloseAndOpen(const QString &name);
     const QString &error() const { return m_error; }
 
     uint16_t webPort() const { return m_webPort; }
@@ -72,6 +76,8 @@ private:
     bool fail(const QString &what);
     bool waitForProject();
     bool connectClient();
+    // The open project's file for the client's replica, then the synchronised notice.
+    bool fetchProject();
     bool waitForServers();
 
     e2e_panels::NetworkNamespace m_space;

@@ -218,8 +218,10 @@ TEST_F(ArtNetNodeTest, MalformedAndForeignDatagramsCallNothing)
     longLength.resize(18 + 600, 1);
     longLength[16] = 600 >> 8, longLength[17] = 600 & 0xFF;
     cases.push_back({"length 600", longLength, Desk});
-    std::vector<uint8_t> oneSlot = dmx(0x0001, {9});
-    cases.push_back({"length 1", oneSlot, Desk});
+    // The top bit of the field is no part of a Port-Address: 0x8001 is not 0x0001.
+    std::vector<uint8_t> topBit = valid;
+    topBit[15] |= 0x80;
+    cases.push_back({"Port-Address bit 15", topBit, Desk});
     for (const Case &c : cases) {
         link.push(c.bytes, c.source);
         node.service();
@@ -230,6 +232,54 @@ TEST_F(ArtNetNodeTest, MalformedAndForeignDatagramsCallNothing)
     node.service();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].data.size(), 512u);
+}
+
+// Length is bounded only by 512 and by the bytes the datagram holds: short frames arrive whole.
+TEST_F(ArtNetNodeTest, ShortLengthsReachTheHandler)
+{
+    listen(0x0001);
+    const std::vector<std::vector<uint8_t>> frames = {{}, {9}, {9, 8}, {1, 2, 3}};
+    for (const std::vector<uint8_t> &frame : frames) {
+        link.push(dmx(0x0001, frame));
+        node.service();
+        ASSERT_EQ(received.size(), 1u) << frame.size();
+        EXPECT_EQ(received[0].data, frame);
+        received.clear();
+    }
+}
+
+// The reply names the Port-Address the node filters on, Net and Sub-Net included, across the
+// 15 bits; one that does not fit them is never registered, so no reply can name another.
+TEST_F(ArtNetNodeTest, ReplyNamesThePortAddressTheNodeReceives)
+{
+    struct Case
+    {
+        uint16_t portAddress;
+        uint8_t net, subNet, swOut;
+    };
+    const Case cases[] = {{0x0001, 0, 0, 0x01}, {0x0123, 0x01, 0x2, 0x23}, {0x7FFF, 0x7F, 0xF, 0xFF}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.portAddress);
+        listen(c.portAddress);
+        const std::vector<uint8_t> reply = lastReply();
+        ASSERT_EQ(reply.size(), 239u);
+        EXPECT_EQ(reply[18], c.net);
+        EXPECT_EQ(reply[19], c.subNet);
+        EXPECT_EQ(reply[190], c.swOut);
+        link.push(dmx(c.portAddress, {5, 6}));
+        node.service();
+        EXPECT_EQ(received.size(), 1u);
+        received.clear();
+        node.setReceiveHandler(c.portAddress, nullptr);
+    }
+    listen(0x8001);
+    const std::vector<uint8_t> reply = lastReply();
+    ASSERT_EQ(reply.size(), 239u);
+    EXPECT_EQ(reply[174], 0x00) << "no port is reported";
+    link.push(dmx(0x8001, {5, 6}));
+    link.push(dmx(0x0001, {5, 6}));
+    node.service();
+    EXPECT_TRUE(received.empty());
 }
 
 TEST_F(ArtNetNodeTest, GoodInputMarksTheReceivingPortInTheNextReplyOnly)
@@ -294,15 +344,51 @@ TEST(ArtNetNodeOpen, FailuresLeaveNothingOpen)
     EXPECT_FALSE(link.socketOpen);
 }
 
-TEST_F(ArtNetNodeTest, FloodIsCutAtTheShareOfOneCall)
+// A desk that sends 199 universes before the unit's: every datagram waiting is read in the call,
+// so the unit's own frame behind the others reaches its handler at once, and none is left over.
+TEST_F(ArtNetNodeTest, EveryWaitingDatagramIsReadAndTheOwnUniverseBehindOthersArrives)
+{
+    listen(0x00C8);
+    for (uint16_t universe = 1; universe < 0x00C8; ++universe)
+        link.push(dmx(universe, std::vector<uint8_t>(512, 1)));
+    link.push(dmx(0x00C8, std::vector<uint8_t>(512, 9)));
+    node.service();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].data, std::vector<uint8_t>(512, 9));
+    EXPECT_EQ(node.datagramsRead(), 200u);
+    EXPECT_TRUE(link.incoming.empty());
+}
+
+// A sender that outpaces the reader cannot hold the call for ever: it ends at its bound and the
+// next call goes on where it stopped.
+TEST_F(ArtNetNodeTest, ACallEndsAtItsBoundAndTheNextGoesOn)
 {
     listen(0x0001);
-    for (int i = 0; i < 200; ++i)
+    const size_t flood = size_t(ArtNetNode::MaxDatagramsPerService) + 10;
+    for (size_t i = 0; i < flood; ++i)
         link.push(dmx(0x0001, {1, 2}));
     node.service();
     EXPECT_EQ(received.size(), size_t(ArtNetNode::MaxDatagramsPerService));
-    EXPECT_EQ(node.droppedDatagrams(), 200u - ArtNetNode::MaxDatagramsPerService);
+    node.service();
+    EXPECT_EQ(received.size(), flood);
+}
+
+// A flood of polls is answered only up to the call's share of replies, and the frames among the
+// polls still arrive; the next call answers again.
+TEST_F(ArtNetNodeTest, AFloodOfPollsIsAnsweredUpToTheSharePerCall)
+{
+    listen(0x0001);
+    for (int i = 0; i < 500; ++i)
+        link.push(poll(0x01));
+    link.push(dmx(0x0001, {3, 4}));
+    node.service();
+    EXPECT_EQ(link.sent.size(), size_t(ArtNetNode::MaxRepliesPerService));
+    EXPECT_EQ(received.size(), 1u);
     EXPECT_TRUE(link.incoming.empty());
+    link.sent.clear();
+    link.push(poll(0x01));
+    node.service();
+    EXPECT_EQ(link.sent.size(), 1u);
 }
 
 TEST_F(ArtNetNodeTest, NodeStyleNeverPollsAndIgnoresReplies)

@@ -110,6 +110,19 @@ bool Socket::setOptions(int optionFlags, int value)
     return true;
 }
 
+int Socket::setReceiveBufferSize(int bytes)
+{
+    const int descriptor = m_data->descriptor;
+    if (!setIntOption(descriptor, SOL_SOCKET, SO_RCVBUFFORCE, bytes) &&
+        !setIntOption(descriptor, SOL_SOCKET, SO_RCVBUF, bytes))
+        return -1;
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0)
+        return -1;
+    return size;
+}
+
 bool Socket::bind(const SocketAddress &address)
 {
     const sockaddr_in native = toSockaddr(address);

@@ -73,6 +73,9 @@ public:
     // Joins (join true) or leaves a multicast group on the interface's current IPv4 address.
     bool joinMulticastGroup(const SocketAddress &group, bool join, int interfaceIndex);
     bool setMulticastInterface(uint32_t address);
+    // Asks for a receive buffer of the size (the kernel's own limit is passed where the process
+    // may: SO_RCVBUFFORCE, else SO_RCVBUF up to the system's maximum); the size it got, -1 on error.
+    int setReceiveBufferSize(int bytes);
 
     // waitForSockets on this socket alone; see SocketWait.h.
     int waitReadable(int timeoutMs);

@@ -12,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -210,6 +212,28 @@ TEST(SocketTest, OptionsReachTheKernel)
     EXPECT_TRUE(tcp.setOptions(SocketOption::KeepAlive, 0));
     EXPECT_EQ(intOption(tcp, SOL_SOCKET, SO_KEEPALIVE), 0);
     tcp.close();
+}
+
+// The receive buffer grows past the default where the system allows it: forced with the right to
+// (root), up to the system's maximum otherwise; the size reported is the kernel's (twice what was
+// asked).
+TEST(SocketTest, TheReceiveBufferGrowsAsFarAsTheSystemAllows)
+{
+    Socket udp;
+    ASSERT_TRUE(udp.create(false, 0));
+    const int before = intOption(udp, SOL_SOCKET, SO_RCVBUF);
+    const int asked = 4 * before;
+    int systemMaximum = 0;
+    FILE *limit = fopen("/proc/sys/net/core/rmem_max", "r");
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(fscanf(limit, "%d", &systemMaximum), 1);
+    fclose(limit);
+    const int got = udp.setReceiveBufferSize(asked);
+    EXPECT_EQ(got, intOption(udp, SOL_SOCKET, SO_RCVBUF));
+    EXPECT_TRUE(got == 2 * asked || got == 2 * std::min(asked, systemMaximum)) << got;
+    EXPECT_GT(got, before);
+    udp.close();
+    EXPECT_EQ(udp.setReceiveBufferSize(asked), -1);
 }
 
 TEST(SocketTest, OptionsOnAClosedSocketFail)

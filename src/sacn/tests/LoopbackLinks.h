@@ -2,12 +2,15 @@
 // Socket links of the Art-Net node and the sACN transport on the loopback address: each receives
 // on a UDP socket of its own at 127.0.0.1 on a free port (so runs side by side never meet), reports
 // 127.0.0.1/8 as the interface and reads the monotonic clock. The node and the transport above
-// them are the unit's own; only the binding to a network device is left out. Header-only, for the
-// transports' tests and benchmarks.
+// them are the unit's own; only the binding to a network device is left out (the receive buffer is
+// the size the unit's sockets ask for). Header-only, for the transports' tests and benchmarks.
 
 #include "artnet/ArtNetLink.h"
+#include "artnet/ArtNetPacket.h"
 #include "sacn/SacnLink.h"
+#include "sacn/SacnPacket.h"
 
+#include "os/net/Socket.h"
 #include "os/threads/Clock.h"
 
 #include <arpa/inet.h>
@@ -27,7 +30,7 @@ class LoopbackSocket
 public:
     ~LoopbackSocket() { close(); }
 
-    bool open()
+    bool open(int receiveBufferBytes)
     {
         close();
         m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -43,6 +46,7 @@ public:
             return false;
         }
         m_port = ntohs(address.sin_port);
+        Socket(m_socket).setReceiveBufferSize(receiveBufferBytes);
         return true;
     }
     void close()
@@ -86,7 +90,7 @@ public:
     }
     bool openSocket(int, int *error) override
     {
-        if (m_socket.open())
+        if (m_socket.open(artnet::ReceiveBufferBytes))
             return true;
         *error = errno;
         return false;
@@ -115,7 +119,7 @@ public:
         return true;
     }
     bool openSendSocket(int, uint32_t) override { return true; }
-    bool openReceiveSocket(int) override { return m_socket.open(); }
+    bool openReceiveSocket(int) override { return m_socket.open(sacn::ReceiveBufferBytes); }
     void closeReceiveSocket() override { m_socket.close(); }
     void closeSockets() override { m_socket.close(); }
     // Unicast to the receive socket stands in for the universe's group.

@@ -230,15 +230,34 @@ TEST_F(SacnTransportTest, SecondOpenReopensInsteadOfStopping)
     EXPECT_EQ(delivered.size(), 1u);
 }
 
-TEST_F(SacnTransportTest, FloodIsCutAtTheShareOfOneCall)
+// A desk that sends many universes before the unit's: every one waiting is read in the call, so
+// the unit's own packet behind the others is delivered at once, and nothing is left for later.
+TEST_F(SacnTransportTest, EveryWaitingDatagramIsReadAndTheOwnUniverseBehindOthersArrives)
 {
     listen(1);
     ASSERT_TRUE(open());
-    for (int i = 0; i < 100; ++i)
+    for (uint16_t universe = 2; universe <= 400; ++universe)
+        link.incoming.push_back(dataPacket(universe, 513));
+    link.incoming.push_back(dataPacket(1, 513));
+    transport.service();
+    EXPECT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(transport.datagramsRead(), 400u);
+    EXPECT_TRUE(link.incoming.empty());
+}
+
+// A sender that outpaces the reader cannot hold the call for ever: it ends at its bound and the
+// next call goes on where it stopped.
+TEST_F(SacnTransportTest, ACallEndsAtItsBoundAndTheNextGoesOn)
+{
+    listen(1);
+    ASSERT_TRUE(open());
+    const size_t flood = size_t(SacnTransport::MaxDatagramsPerService) + 10;
+    for (size_t i = 0; i < flood; ++i)
         link.incoming.push_back(dataPacket(1, 513));
     transport.service();
     EXPECT_EQ(delivered.size(), size_t(SacnTransport::MaxDatagramsPerService));
-    EXPECT_EQ(transport.droppedDatagrams(), 100u - SacnTransport::MaxDatagramsPerService);
+    transport.service();
+    EXPECT_EQ(delivered.size(), flood);
 }
 
 TEST_F(SacnTransportTest, StartedUniverseIsResentEvery800MsAndChangesAtOnce)

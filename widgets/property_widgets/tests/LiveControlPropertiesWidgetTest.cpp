@@ -169,6 +169,13 @@ TEST_F(LiveControlPanelTest, ShowsTheValuesAndNeverSendsThemBack)
     EXPECT_EQ(child<QLabel>("telnetAddressDisplay")->text(), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(child<QLabel>("telnetPortDisplay")->text(), QStringLiteral("23"));
     EXPECT_EQ(child<QLabel>("webPortDisplay")->text(), QStringLiteral("80"));
+    // The servers keep ports 23 and 80 whatever the profile holds; the panel says so.
+    for (const auto &[display, port] :
+         {std::pair{"telnetPortDisplay", "port 23"}, std::pair{"webPortDisplay", "port 80"}}) {
+        const QString tip = child<QLabel>(display)->toolTip();
+        EXPECT_TRUE(tip.contains(QLatin1String(port)) && tip.contains(QStringLiteral("display only")))
+            << tip.toStdString();
+    }
     EXPECT_TRUE(child<QCheckBox>("ipEnableEdit")->isChecked());
     EXPECT_EQ(universe()->value(), 7);
     EXPECT_EQ(startAddress()->value(), 1) << "start channel 0 shows as address 1";
@@ -230,9 +237,22 @@ TEST_F(LiveControlPanelTest, TheProtocolSetsTheUniverseLabelAndRange)
     }
     EXPECT_TRUE(model().sets.empty());
 
-    // A universe above the 15-bit port address cannot be typed.
+    // A universe above the 15-bit port address cannot be typed, and the box says why.
+    model().announce(2, 2u);
     enter(universe(), QStringLiteral("40000"));
     EXPECT_TRUE(model().sets.empty() || model().sets.back().value.toUInt() <= 32767u);
+    EXPECT_TRUE(universe()->toolTip().contains(QStringLiteral("0 to 32767"))) << universe()->toolTip().toStdString();
+    // One stored beyond it (an older project) is named as out of Art-Net's reach, not shown as fine.
+    model().announce(3, 40000u);
+    EXPECT_TRUE(universe()->toolTip().contains(QStringLiteral("Universe 40000 cannot be reached over Art-Net")))
+        << universe()->toolTip().toStdString();
+    model().announce(2, 3u);
+    EXPECT_TRUE(universe()->toolTip().contains(QStringLiteral("1 to 63999"))) << universe()->toolTip().toStdString();
+    model().announce(2, 1u);
+    EXPECT_TRUE(universe()->toolTip().isEmpty());
+    model().announce(3, 7u);
+    model().announce(2, 2u);
+    model().clearRecords();
 
     QComboBox *protocol = child<QComboBox>("protocolEdit");
     model().clearRecords();

@@ -4,12 +4,14 @@ built from the protocol's packet layout with the standard library only.
 
   artnet_send.py --target 10.77.0.1 --universe 0 --channels 1=255,2=12 --count 50
   artnet_send.py --target 10.77.0.1 --universe 0 --channels 1=255 --form oversized
+  artnet_send.py --target 10.77.0.1 --universe 0 --channels 1=255 --others 199 --count 1
 
 --form chooses the frame: "valid", or one a node must drop: "short" (10 bytes), "wrong-id" (an
 identifier other than "Art-Net"), "oversized" (Length 600, with 600 bytes of data) or "cut" (Length
 512 with only the first 100 data bytes in the datagram: a sender that stopped within the frame).
---count 0 sends until the process is ended. Prints "started" after the first frame and "sent <n>"
-once every frame went out.
+--others n sends, before each frame, a frame of each of the n universes after --universe (slots
+at 0), as a desk that drives many universes and the node's last. --count 0 sends until the
+process is ended. Prints "started" after the first frame and "sent <n>" once every frame went out.
 """
 
 import argparse
@@ -56,6 +58,7 @@ def main():
     parser.add_argument("--count", type=int, default=1, help="frames to send; 0 sends until ended")
     parser.add_argument("--interval-ms", type=float, default=40.0, help="time between frames")
     parser.add_argument("--form", default="valid", choices=["valid", "short", "wrong-id", "oversized", "cut"])
+    parser.add_argument("--others", type=int, default=0, help="universes sent before the node's in each round")
     arguments = parser.parse_args()
 
     channels = parse_channels(arguments.channels)
@@ -64,6 +67,9 @@ def main():
     def send_one(index):
         # The sequence runs 1 to 255 and round again; 0 would switch the receiver's ordering off.
         sequence = index % 255 + 1
+        for other in range(1, arguments.others + 1):
+            sender.sendto(art_dmx(sequence, (arguments.universe + other) & 0x7FFF, bytes(arguments.length),
+                                  arguments.length), (arguments.target, ARTNET_PORT))
         sender.sendto(frame(arguments.form, sequence, arguments.universe, channels, arguments.length),
                       (arguments.target, ARTNET_PORT))
 
