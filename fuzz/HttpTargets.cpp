@@ -88,6 +88,7 @@ std::vector<NamedInput> requestBodyRegressions()
         body("repeated-key", 0, R"({"a":1,"\u0061":2})"),
         // One byte announced beyond the body.
         {QStringLiteral("short-body"), QByteArray("\x00\x87{\"data\":5}", 12)},
+        body("deep-nesting", 0, "{\"data\":" + thousandDeepJson() + "}"),
     };
 }
 
@@ -168,6 +169,9 @@ std::vector<NamedInput> handlerRegressions()
         {QStringLiteral("repeated-data"),
          QByteArray("\x01output/network/bit-depth\n\nContent-Type: application/json\nContent-Length: 20\n\n"
                     "{\"data\":1,\"data\":2}")},
+        {QStringLiteral("deep-nesting"),
+         QByteArray("\x01output/network/bit-depth\n\nContent-Type: application/json\nContent-Length: 2009\n\n") +
+             "{\"data\":" + thousandDeepJson() + "}"},
     };
 }
 

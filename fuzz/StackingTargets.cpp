@@ -99,7 +99,10 @@ std::vector<NamedInput> packetRegressions()
 {
     // A repeated key whose first value is an object (the JSON reader leaks it).
     return {{QStringLiteral("repeated-object-key"),
-             QByteArray("\x03") + R"({"protocolVersion":1,"header":{"a":{"b":1},"a":2},"packetTypeKey":0})"}};
+             QByteArray("\x03") + R"({"protocolVersion":1,"header":{"a":{"b":1},"a":2},"packetTypeKey":0})"},
+            {QStringLiteral("deep-nesting"),
+             QByteArray("\x03") + R"({"protocolVersion":1,"header":{},"packetTypeKey":0,"values":)" +
+                 thousandDeepJson() + "}"}};
 }
 
 // ---- stacking-datagram: datagrams to a member of groups 0, 1 and 6, then to a leader.

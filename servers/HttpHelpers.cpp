@@ -1,5 +1,7 @@
 #include "servers/HttpHelpers.h"
 
+#include "vortan_core/JsonNesting.h"
+
 #include <QJsonDocument>
 #include <QUrlQuery>
 
@@ -222,7 +224,8 @@ bool parseBodyBytes(const QByteArray &contentType, const QByteArray &body, QVari
         return true;
     }
     if (contentType.startsWith("application/json")) {
-        if (jsonRepeatsKey(body))
+        // Both checks come before Qt's reader, whose conversion to variants recurses per level.
+        if (jsonNestsDeeperThan(body) || jsonRepeatsKey(body))
             return false;
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(body, &error);

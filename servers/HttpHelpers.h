@@ -102,8 +102,8 @@ QStringList splitUrlPath(const QString &path);
 bool jsonRepeatsKey(const QByteArray &json);
 
 // A body's fields by its content type, into map. False, with the map unchanged, for a JSON body
-// that does not parse or repeats a member name; a JSON document that is not an object empties
-// the map.
+// that does not parse, repeats a member name or nests deeper than MaxJsonNesting; a JSON document
+// that is not an object empties the map.
 bool parseBodyBytes(const QByteArray &contentType, const QByteArray &body, QVariantMap &map);
 
 // Reads the body the request's Content-Length announces (none when the header is missing, zero

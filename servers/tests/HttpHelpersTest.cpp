@@ -7,6 +7,7 @@
 #include "servers/HttpHelpers.h"
 
 #include "testing/Bytes.h"
+#include "vortan_core/JsonNesting.h"
 
 #include <QJsonArray>
 
@@ -157,12 +158,27 @@ TEST(HttpHelpers, RequestBodies)
                                  "second line\r\n"
                                  "--XyZ--\r\n";
     const QByteArray nulForm("a=1\0b=2", 7);
+    // The body of a remote crash: Qt's conversion to variants recursed once per level.
+    const QByteArray tooDeep = "{\"data\":" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}";
+    // The object and its value's lists together reach the bound exactly.
+    const QByteArray atTheBound =
+        "{\"data\":" + QByteArray(MaxJsonNesting - 1, '[') + QByteArray(MaxJsonNesting - 1, ']') + "}";
+    QVariant deepest = QVariantList();
+    for (int level = 1; level < MaxJsonNesting - 1; ++level)
+        deepest = QVariantList{deepest};
     const BodyCase cases[] = {
         {"json object", "application/json", "17", R"({"data":5,"b":[]})", 200, {{"data", 5}, {"b", QVariantList()}}},
         {"json with charset", "application/json; charset=utf-8", "10", R"({"data":5})", 200, {{"data", 5}}},
         {"json not an object", "application/json", "3", "[1]", 200, {}},
         {"json broken", "application/json", "9", R"({"data":})", 400, {{"kept", 1}}},
         {"json repeated key", "application/json", "17", R"({"a":1,"\u0061":2})", 400, {{"kept", 1}}},
+        {"json nested too deep", "application/json", QByteArray::number(tooDeep.size()), tooDeep, 400, {{"kept", 1}}},
+        {"json at the nesting bound",
+         "application/json",
+         QByteArray::number(atTheBound.size()),
+         atTheBound,
+         200,
+         {{"data", deepest}}},
         {"form",
          "application/x-www-form-urlencoded",
          "16",

@@ -229,6 +229,9 @@ TEST_F(WebServerTest, PutBodies)
         {"/api/output/network/bit-depth", R"({"data": 9, "data": 10})", 400, "Missing or malformed"},
         {"/api/output/network/bit-depth", R"({"data": )", 400, "Missing or malformed"},
         {"/api/output/network/bit-depth", "[9]", 400, "Missing or malformed"},
+        // Nested deep enough to run a worker's stack out in the conversion to variants.
+        {"/api/output/network/bit-depth", "{\"data\":" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}", 400,
+         "Missing or malformed"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.constData());
