@@ -73,6 +73,9 @@ HttpResponse &HttpResponse::withHeaders(const Headers &headers)
 QByteArray HttpResponse::bytes() const
 {
     Headers headers = m_headers;
+    // The embedded server closes the connection after every reply (the CR LF after the body
+    // leaves no room for a next one on it): a client told so does not pipeline into the void.
+    headers[QByteArrayLiteral("Connection")] = QByteArrayLiteral("close");
     QByteArray body;
     if (const auto *text = std::get_if<TextBody>(&m_body)) {
         headers[QByteArrayLiteral("Content-Type")] = text->contentType;

@@ -4,9 +4,10 @@
 // string or a request body into a QVariantMap.
 //
 // A reply on the wire: "HTTP/1.1 <status>", the Set-Cookie lines in the order added, the headers
-// in byte-wise name order (a JSON body sets "Content-Type: application/json", a text body its own
-// content type, replacing one given through withHeaders), "Content-Length" and the empty line,
-// the body, and CR LF that Content-Length does not count. Every line ends with CR LF.
+// in byte-wise name order ("Connection: close" always; a JSON body sets "Content-Type:
+// application/json", a text body its own content type, replacing one given through withHeaders),
+// "Content-Length" and the empty line, the body, and CR LF that Content-Length does not count.
+// Every line ends with CR LF.
 //
 // Request bodies are read by their content type: "multipart/form-data" gives one line per named
 // part, "application/json" the object's members, "application/x-www-form-urlencoded" the query

@@ -34,31 +34,37 @@ TEST(HttpResponse, WritesTheWholeReplyInOneWrite)
     const Case cases[] = {
         {"json object", HttpResponse(QByteArrayLiteral("200 OK"), QJsonObject{{QStringLiteral("a"), 1}}),
          "HTTP/1.1 200 OK\r\n"
+         "Connection: close\r\n"
          "Content-Type: application/json\r\n"
          "Content-Length: 7\r\n"
          "\r\n"
          "{\"a\":1}\r\n"},
         {"json array", HttpResponse(QByteArrayLiteral("404 Not Found"), QJsonArray{1, QStringLiteral("b")}),
-         "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n[1,\"b\"]\r\n"},
+         "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: "
+         "7\r\n\r\n[1,\"b\"]\r\n"},
         {"cookies then headers in name order", withCookies,
          "HTTP/1.1 200 OK\r\n"
          "Set-Cookie: b=2\r\n"
          "Set-Cookie: a=1\r\n"
          "Set-Cookie: original_url=/x?y; Path=/; HttpOnly\r\n"
          "A: 2\r\n"
+         "Connection: close\r\n"
          "Content-Type: text/plain\r\n"
          "X-B: 1\r\n"
          "Content-Length: 2\r\n"
          "\r\n"
          "hi\r\n"},
         {"too many requests", HttpResponse::tooManyRequests(30),
-         "HTTP/1.1 429 Too Many Requests\r\nContent-Type: text/html\r\nRetry-After: 30\r\nContent-Length: "
+         "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Type: text/html\r\nRetry-After: "
+         "30\r\nContent-Length: "
          "0\r\n\r\n\r\n"},
         {"negative retry", HttpResponse::tooManyRequests(-5),
-         "HTTP/1.1 429 Too Many Requests\r\nContent-Type: text/html\r\nRetry-After: -5\r\nContent-Length: "
+         "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Type: text/html\r\nRetry-After: "
+         "-5\r\nContent-Length: "
          "0\r\n\r\n\r\n"},
         {"redirect", HttpResponse::redirect(QByteArrayLiteral("/login")),
-         "HTTP/1.1 302 Found\r\nContent-Type: text/html\r\nLocation: /login\r\nContent-Length: 0\r\n\r\n\r\n"},
+         "HTTP/1.1 302 Found\r\nConnection: close\r\nContent-Type: text/html\r\nLocation: /login\r\nContent-Length: "
+         "0\r\n\r\n\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,9 +79,10 @@ TEST(HttpResponse, WithHeadersLetsTheGivenValueWin)
 {
     HttpResponse response(QByteArrayLiteral("200 OK"), QByteArray(), QByteArrayLiteral("text/html"));
     response.withHeaders({{"A", "old"}, {"B", "kept"}}).withHeaders({{"A", "new"}});
-    EXPECT_PRED_FORMAT2(sameBytes, response.bytes(),
-                        QByteArray("HTTP/1.1 200 OK\r\nA: new\r\nB: kept\r\nContent-Type: text/html\r\n"
-                                   "Content-Length: 0\r\n\r\n\r\n"));
+    EXPECT_PRED_FORMAT2(
+        sameBytes, response.bytes(),
+        QByteArray("HTTP/1.1 200 OK\r\nA: new\r\nB: kept\r\nConnection: close\r\nContent-Type: text/html\r\n"
+                   "Content-Length: 0\r\n\r\n\r\n"));
 }
 
 TEST(HttpHelpers, WriteFormattedWritesOnce)

@@ -207,6 +207,12 @@ TEST_F(WebServerTest, GetPathsAndVerbs)
     EXPECT_EQ(set.json().value(QStringLiteral("bit-depth")).toVariant().toInt(), 12);
 
     EXPECT_EQ(request(QStringLiteral("/api/output/network/bit-depth?set=13")).status, 400);
+    // A query value is text: one that is not a number is refused by the endpoint's range.
+    const Reply text = request(QStringLiteral("/api/presets/active/number?set=abc"));
+    EXPECT_EQ(text.status, 400);
+    EXPECT_EQ(text.body,
+              QByteArray(R"({"error-messages":["Value for endpoint 'Active Preset Number' not within )"
+                         R"(allowed range: [1:128]"],"response-code":"Bad input parameter value"})"));
     EXPECT_EQ(request(QStringLiteral("/api/output/global-colour?set&gamma=2.5")).status, 200);
     EXPECT_DOUBLE_EQ(remote_test::handlers().values[GammaId].toDouble(), 2.5);
 }
@@ -261,6 +267,19 @@ TEST_F(WebServerTest, BodyLimits)
                                      true);
     EXPECT_TRUE(shortBody.startsWith("HTTP/1.1 400 Bad Request\r\n")) << shortBody.constData();
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth);
+}
+
+TEST_F(WebServerTest, EveryReplySaysTheConnectionCloses)
+{
+    // Two requests pipelined on one connection: the server answers the first, says that it closes
+    // and closes, so the client knows the second went unread.
+    const QByteArray replies = raw("GET /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n\r\n"
+                                   "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n\r\n",
+                                   true);
+    EXPECT_TRUE(replies.startsWith("HTTP/1.1 200 OK\r\n")) << replies.constData();
+    EXPECT_EQ(replies.count("HTTP/1.1 "), 1) << replies.constData();
+    const int headerEnd = replies.indexOf("\r\n\r\n");
+    EXPECT_TRUE(replies.left(headerEnd + 2).contains("\r\nConnection: close\r\n")) << replies.constData();
 }
 
 TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
