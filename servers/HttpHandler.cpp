@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <civetweb.h>
 
@@ -68,6 +69,23 @@ bool isUnitAddress(const QString &host)
     }
     freeifaddrs(addresses);
     return found;
+}
+
+// Whether the host is the unit's own name: the system's host name, also under ".local", or
+// "localhost" (names compared without case and a trailing dot).
+bool isUnitName(QString host)
+{
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    if (host.isEmpty())
+        return false;
+    if (host == QLatin1String("localhost"))
+        return true;
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0])
+        return false;
+    const QString own = QString::fromLatin1(name).toLower();
+    return host == own || host == own + QLatin1String(".local");
 }
 
 // Whether the URL of an Origin or Referer header names the unit itself.
@@ -231,6 +249,14 @@ void HttpHandler::sendResult(HttpConnection &connection, const WebReply &reply)
 
 bool HttpHandler::isCrossSite(const HttpConnection &connection)
 {
+    // A browser's request names the host of the page's URL. A page whose name was rebound to the
+    // unit's address is same-origin to itself; only the Host tells that it is not the unit.
+    if (connection.header("Origin") || connection.header("Sec-Fetch-Site")) {
+        const char *hostHeader = connection.header("Host");
+        const QString host = hostHeader ? hostOfHostHeader(hostHeader) : QString();
+        if (!isUnitName(host) && !isUnitAddress(host))
+            return true;
+    }
     if (const char *site = connection.header("Sec-Fetch-Site")) {
         const QByteArray value = QByteArray(site).trimmed().toLower();
         if (value != "same-origin" && value != "none")

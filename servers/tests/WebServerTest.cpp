@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QHostInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -291,6 +292,7 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
         int status;
     };
     const QString ownOrigin = QStringLiteral("Origin: http://127.0.0.1:%1").arg(port);
+    const QString hostName = QHostInfo::localHostName().toUpper();
     const Case cases[] = {
         {"?set=9", {"Origin: http://evil.example"}, 403},
         {"?set=9", {"Sec-Fetch-Site: cross-site"}, 403},
@@ -300,6 +302,11 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
         {"?subscribe", {"Origin: http://evil.example"}, 403},
         {"?unsubscribe", {"Sec-Fetch-Site: cross-site"}, 403},
         {"?set=9", {"Host: unit.local", "Origin: http://evil.unit.local"}, 403},
+        // A page whose name was rebound to the unit's address: same-origin to itself, but its
+        // Host is not the unit.
+        {"?set=9", {"Host: evil.example", "Origin: http://evil.example"}, 403},
+        {"?set=9", {"Host: evil.example:80", "Sec-Fetch-Site: same-origin"}, 403},
+        {"?subscribe", {"Host: evil.example", "Sec-Fetch-Site: none"}, 403},
         // Reads are not affected.
         {"", {"Origin: http://evil.example"}, 200},
         {"?help", {"Sec-Fetch-Site: cross-site"}, 200},
@@ -319,6 +326,7 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
     // preflight for one is not granted.
     const QStringList refusedPuts[] = {
         {"-H", "Origin: http://evil.example"},
+        {"-H", "Host: evil.example", "-H", "Origin: http://evil.example"},
         {"-H", "Sec-Fetch-Site: cross-site"},
         {"-H", "Referer: http://evil.example/page"},
     };
@@ -343,7 +351,12 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
                                   {"-H", ownOrigin},
                                   {"-H", "Sec-Fetch-Site: same-origin", "-H", "Referer: " + url("/x")},
                                   {"-H", "Sec-Fetch-Site: none"},
-                                  {"-H", "Host: unit.local:80", "-H", "Origin: http://UNIT.local"}};
+                                  // The unit's own names.
+                                  {"-H", "Host: " + hostName + ":80", "-H", "Origin: http://" + hostName},
+                                  {"-H", "Host: " + hostName + ".local.", "-H", "Sec-Fetch-Site: same-origin"},
+                                  {"-H", "Host: localhost", "-H", "Origin: http://localhost"},
+                                  // A script's request, whatever its Host.
+                                  {"-H", "Host: evil.example"}};
     int value = InitialBitDepth;
     for (const QStringList &arguments : served) {
         value = value == 12 ? 9 : value + 1;
