@@ -193,22 +193,13 @@ bool HttpHandler::handlePut(HttpConnection &connection)
         sendResult(connection, m_server.runOperation(std::move(web)));
         return true;
     }
-    QVariantMap body;
-    const int status = readRequestBody(connection, body);
-    if (status == 413) {
+    // Read here, parsed on the main thread with the operation.
+    web.isPut = true;
+    web.putBody = readRequestBodyBytes(connection);
+    if (web.putBody.status == 413)
         web.immediate = WebReply{codeResponse(Code::MissingParameter), 413, {}, {}};
-    } else if (body.isEmpty()) {
+    else if (web.putBody.status != 200)
         web.immediate = WebReply{codeResponse(Code::MissingParameter), 0, {}, {}};
-    } else {
-        const auto first = body.constBegin();
-        if (first.key() == QLatin1String("data")) {
-            web.input.operation = Operation::Set;
-            web.valueKind = WebOperation::Value::PutData;
-            web.value = first.value();
-        } else if (first.key() == QLatin1String("subscribe")) {
-            web.input.operation = first.value().toBool() ? Operation::Subscribe : Operation::Unsubscribe;
-        }
-    }
     sendResult(connection, m_server.runOperation(std::move(web)));
     return true;
 }

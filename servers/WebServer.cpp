@@ -281,9 +281,14 @@ WebReply WebServer::serve(WebOperation &operation)
         return *refused;
     if (operation.immediate)
         return *operation.immediate;
-    completeOperation(operation);
-    RemoteIoController::PowerHold hold = m_controller.holdPowerRequests();
-    return WebReply{m_controller.handleOperation(operation.input), 0, {}, std::move(hold)};
+    std::optional<WebReply> reply = takePutBody(operation);
+    if (!reply) {
+        completeOperation(operation);
+        RemoteIoController::PowerHold hold = m_controller.holdPowerRequests();
+        reply = WebReply{m_controller.handleOperation(operation.input), 0, {}, std::move(hold)};
+    }
+    releaseLargeBody(operation);
+    return *reply;
 }
 
 std::optional<WebReply> WebServer::refusedCredentials(const QByteArray &address, const QByteArray &authorization)

@@ -4,12 +4,8 @@
 // itself, the cost of the hand-off. The client runs on the main thread and spins its event loop
 // while it waits for the reply.
 
-#include "ControllerRegistry.h"
 #include "LoopbackClient.h"
-
-#include "servers/WebServer.h"
-
-#include "remote_api/RemoteIoController.h"
+#include "LoopbackWebServer.h"
 
 #include <QCoreApplication>
 
@@ -73,19 +69,13 @@ void runExchanges(benchmark::State &state, quint16 port)
 
 void BM_HttpGetThroughMainThread(benchmark::State &state)
 {
-    remote_test::installTestRegistry();
+    const LoopbackWebServer server;
     remote_test::handlers().values[5] = 8;
-    RemoteIoController controller({RemoteIoController::WebServer});
-    WebServer::Options options;
-    options.port = 0;
-    options.bindAddress = "127.0.0.1";
-    WebServer server(controller, options);
-    server.start();
-    if (!server.isRunning()) {
+    if (server.port() == 0) {
         state.SkipWithError("the web server did not start");
         return;
     }
-    runExchanges(state, server.listeningPort());
+    runExchanges(state, server.port());
 }
 BENCHMARK(BM_HttpGetThroughMainThread)->UseRealTime();
 

@@ -170,6 +170,16 @@ TEST(HttpHelpers, RequestBodies)
     // The object and its value's lists together reach the bound exactly.
     const QByteArray atTheBound =
         "{\"data\":" + QByteArray(MaxJsonNesting - 1, '[') + QByteArray(MaxJsonNesting - 1, ']') + "}";
+    // A body's fields, not its bytes, decide what it costs once parsed: a form of many short items
+    // held a worker's memory at hundreds of megabytes.
+    QByteArray manyItems = "data=1";
+    for (int i = 1; i < MaxRequestBodyFields; ++i)
+        manyItems += "&data=1";
+    const QByteArray tooManyItems = manyItems + "&data=2";
+    QByteArray manyParts;
+    for (int i = 0; i <= MaxRequestBodyFields; ++i)
+        manyParts += "--XyZ\r\nContent-Disposition: form-data; name=\"p" + QByteArray::number(i) + "\"\r\n\r\n1\r\n";
+    const QByteArray manyValues = "{\"data\":[" + QByteArray(MaxRequestBodyFields, '1').replace("1", "1,") + "1]}";
     QVariant deepest = QVariantList();
     for (int level = 1; level < MaxJsonNesting - 1; ++level)
         deepest = QVariantList{deepest};
@@ -192,6 +202,30 @@ TEST(HttpHelpers, RequestBodies)
          "a=1&a=2&b=x+y%21",
          200,
          {{"a", QStringLiteral("2")}, {"b", QStringLiteral("x y!")}}},
+        {"form of as many items as allowed",
+         "application/x-www-form-urlencoded",
+         QByteArray::number(manyItems.size()),
+         manyItems,
+         200,
+         {{"data", QStringLiteral("1")}}},
+        {"form of one item more",
+         "application/x-www-form-urlencoded",
+         QByteArray::number(tooManyItems.size()),
+         tooManyItems,
+         400,
+         {{"kept", 1}}},
+        {"multipart of one part more than allowed",
+         "multipart/form-data; boundary=XyZ",
+         QByteArray::number(manyParts.size()),
+         manyParts,
+         400,
+         {{"kept", 1}}},
+        {"json of more values than allowed",
+         "application/json",
+         QByteArray::number(manyValues.size()),
+         manyValues,
+         400,
+         {{"kept", 1}}},
         {"form up to a zero byte",
          "application/x-www-form-urlencoded",
          "7",

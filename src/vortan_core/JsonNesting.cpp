@@ -1,8 +1,11 @@
 #include "vortan_core/JsonNesting.h"
 
-bool jsonNestsDeeperThan(const QByteArray &json, int limit)
+#include <limits>
+
+bool jsonExceeds(const QByteArray &json, int depthLimit, qint64 itemLimit)
 {
     int depth = 0;
+    qint64 items = 0;
     bool inString = false;
     const char *const end = json.constData() + json.size();
     for (const char *c = json.constData(); c != end; ++c) {
@@ -19,7 +22,11 @@ bool jsonNestsDeeperThan(const QByteArray &json, int limit)
             break;
         case '[':
         case '{':
-            if (++depth > limit)
+            if (++depth > depthLimit || ++items > itemLimit)
+                return true;
+            break;
+        case ',':
+            if (++items > itemLimit)
                 return true;
             break;
         case ']':
@@ -33,6 +40,11 @@ bool jsonNestsDeeperThan(const QByteArray &json, int limit)
         }
     }
     return false;
+}
+
+bool jsonNestsDeeperThan(const QByteArray &json, int limit)
+{
+    return jsonExceeds(json, limit, std::numeric_limits<qint64>::max());
 }
 
 QString jsonNestingMessage()

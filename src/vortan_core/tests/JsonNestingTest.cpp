@@ -39,6 +39,29 @@ TEST(JsonNestingTest, DepthAgainstTheLimit)
         EXPECT_EQ(jsonNestsDeeperThan(c.json, c.limit), c.deeper) << c.name;
 }
 
+TEST(JsonNestingTest, ValuesAgainstTheLimit)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray json;
+        qint64 limit;
+        bool exceeds;
+    };
+    const Case cases[] = {
+        {"a scalar", "5", 0, false},
+        {"an object of three members", R"({"a":1,"b":2,"c":3})", 3, false},
+        {"the fourth value", R"({"a":1,"b":2,"c":3,"d":4})", 3, true},
+        {"containers count", R"([[1],[2]])", 4, false},
+        {"one container more", R"([[1],[2],[]])", 4, true},
+        {"commas in strings do not count", R"(["a,b,c,d,e,f"])", 1, false},
+        {"a million values", "[" + QByteArray(1000000, '1').replace("1", "1,") + "1]", 65536, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(jsonExceeds(c.json, MaxJsonNesting, c.limit), c.exceeds) << c.name;
+    EXPECT_TRUE(jsonExceeds(nested(3, '[', ']'), 2, 100)) << "the depth still counts";
+}
+
 TEST(JsonNestingTest, DefaultLimitIsTheBound)
 {
     EXPECT_FALSE(jsonNestsDeeperThan(nested(MaxJsonNesting, '{', '}')));
