@@ -1,6 +1,7 @@
 #include "servers/HttpHandler.h"
 
 #include "servers/HttpConnection.h"
+#include "servers/HttpFrontEnd.h"
 #include "servers/WebServer.h"
 
 #include "remote_api/controller/ResponseCode.h"
@@ -23,20 +24,35 @@ namespace {
 class CivetConnection : public HttpConnection
 {
 public:
-    explicit CivetConnection(mg_connection *connection)
-        : m_connection(connection), m_info(mg_get_request_info(connection))
+    CivetConnection(mg_connection *connection, HttpFrontEnd &frontEnd, const QByteArray &peerToken)
+        : m_connection(connection),
+          m_info(mg_get_request_info(connection)),
+          m_frontEnd(frontEnd),
+          m_peer(HttpFrontEnd::peerOf(mg_get_header(connection, "X-Corvane-Peer"), peerToken))
     { }
 
     QByteArray localUri() const override { return QByteArray(m_info->local_uri ? m_info->local_uri : ""); }
     QByteArray queryString() const override { return QByteArray(m_info->query_string ? m_info->query_string : ""); }
-    QByteArray remoteAddress() const override { return QByteArray(m_info->remote_addr); }
+    // The client the front end names; the connection's own peer (the front end) otherwise.
+    QByteArray remoteAddress() const override
+    {
+        return m_peer.address.isEmpty() ? QByteArray(m_info->remote_addr) : m_peer.address;
+    }
     const char *header(const char *name) const override { return mg_get_header(m_connection, name); }
     int read(char *buffer, size_t size) override { return mg_read(m_connection, buffer, size); }
     void write(const char *data, size_t size) override { mg_write(m_connection, data, size); }
+    // The reply reaches the client through the front end.
+    void keepUntilDelivered(std::shared_ptr<void> hold) override
+    {
+        if (!m_peer.address.isEmpty())
+            m_frontEnd.keepUntilDelivered(m_peer.connection, std::move(hold));
+    }
 
 private:
     mg_connection *m_connection;
     const mg_request_info *m_info;
+    HttpFrontEnd &m_frontEnd;
+    const HttpFrontEnd::Peer m_peer;
 };
 
 // The host of a Host header: the part before the port, brackets of an IPv6 address removed.
@@ -122,13 +138,13 @@ private:
 
 bool HttpHandler::handleGet(CivetServer *, mg_connection *connection)
 {
-    CivetConnection civet(connection);
+    CivetConnection civet(connection, m_server.frontEnd(), m_server.peerToken());
     return handleGet(civet);
 }
 
 bool HttpHandler::handlePut(CivetServer *, mg_connection *connection)
 {
-    CivetConnection civet(connection);
+    CivetConnection civet(connection, m_server.frontEnd(), m_server.peerToken());
     return handlePut(civet);
 }
 
@@ -232,10 +248,11 @@ int HttpHandler::statusOfCode(quint8 code)
     }
 }
 
-void HttpHandler::sendResult(HttpConnection &connection, const WebReply &reply)
+void HttpHandler::sendResult(HttpConnection &connection, WebReply reply)
 {
     const int status = reply.status ? reply.status : statusOfCode(reply.response.code);
     HttpResponse(httpStatusText(status), reply.response.toJson()).withHeaders(reply.headers).send(connection);
+    connection.keepUntilDelivered(std::move(reply.powerHold));
 }
 
 bool HttpHandler::isCrossSite(const HttpConnection &connection)

@@ -41,7 +41,8 @@ public:
     static QString requestPath(const QByteArray &localUri);
     // The HTTP status of a response code.
     static int statusOfCode(quint8 code);
-    static void sendResult(HttpConnection &connection, const WebReply &reply);
+    // The reply's hold goes once the reply has reached the client.
+    static void sendResult(HttpConnection &connection, WebReply reply);
     // Whether a browser sent the request from another site (above).
     static bool isCrossSite(const HttpConnection &connection);
 

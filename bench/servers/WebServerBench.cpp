@@ -1,8 +1,9 @@
 // One GET on a new loopback connection: through the web server (the worker hands the
 // request to the main thread, which runs it on the recording registry of the controller's
 // tests), beside a civetweb handler that writes a constant reply of the same size on the worker
-// itself, the cost of the hand-off. The client runs on the main thread and spins its event loop
-// while it waits for the reply.
+// itself, the cost of the hand-off; and the GET through the web server while 500 slow clients are
+// connected (goal: answered within 2 s). The client runs on the main thread and spins its event
+// loop while it waits for the reply.
 
 #include "LoopbackClient.h"
 #include "LoopbackWebServer.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <civetweb.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -78,6 +80,39 @@ void BM_HttpGetThroughMainThread(benchmark::State &state)
     runExchanges(state, server.port());
 }
 BENCHMARK(BM_HttpGetThroughMainThread)->UseRealTime();
+
+// The same GET while 500 clients hold connections in the middle of their requests (each has sent
+// part of its head and waits), more than sixty times the workers.
+void BM_HttpGetAmong500SlowClients(benchmark::State &state)
+{
+    constexpr int SlowClients = 500;
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    const LoopbackWebServer server;
+    remote_test::handlers().values[5] = 8;
+    if (server.port() == 0) {
+        state.SkipWithError("the web server did not start");
+        return;
+    }
+    std::vector<int> slow;
+    for (int i = 0; i < SlowClients; ++i) {
+        const int fd = connectLoopback(server.port());
+        if (fd < 0 || ::send(fd, "GET /api/output/net", 19, MSG_NOSIGNAL) != 19) {
+            state.SkipWithError("a slow client could not connect");
+            break;
+        }
+        slow.push_back(fd);
+    }
+    if (int(slow.size()) == SlowClients)
+        runExchanges(state, server.port());
+    for (const int fd : slow)
+        ::close(fd);
+}
+BENCHMARK(BM_HttpGetAmong500SlowClients)->UseRealTime();
 
 class ConstantHandler : public CivetHandler
 {

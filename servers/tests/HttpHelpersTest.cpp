@@ -1,9 +1,11 @@
 // The HTTP helpers: replies byte for byte as they go on the wire, query strings, request bodies of
 // each content type, the Content-Length cases (missing, zero, not a number, above the limit, more
-// announced than sent) and JSON bodies that repeat a member name.
+// announced than sent), JSON bodies that repeat a member name, and when the front end hands an
+// arriving request on.
 
 #include "FakeHttpConnection.h"
 
+#include "servers/HttpFrontEnd.h"
 #include "servers/HttpHelpers.h"
 
 #include "testing/Bytes.h"
@@ -317,6 +319,56 @@ TEST(HttpHelpers, RepeatedJsonKeys)
     };
     for (const auto &[json, repeats] : cases)
         EXPECT_EQ(jsonRepeatsKey(QByteArray(json)), repeats) << json;
+}
+
+} // namespace
+
+namespace {
+
+TEST(HttpFrontEnd, ARequestGoesOnOnceWholeOrWhenItCannotBeHeld)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool goesOn;
+        qint64 bodyBytes;
+    };
+    const QByteArray put = "PUT /api/x HTTP/1.1\r\nContent-Length: 20\r\n\r\n";
+    const Case cases[] = {
+        {"nothing yet", "", false, 0},
+        {"half a request line", "GET /api/out", false, 0},
+        {"a head without its blank line", "GET /api/x HTTP/1.1\r\nHost: unit\r\n", false, 0},
+        {"a whole GET", "GET /api/x HTTP/1.1\r\nHost: unit\r\n\r\n", true, 0},
+        {"a head ended by bare line feeds", "GET /api/x HTTP/1.1\nHost: unit\n\n", true, 0},
+        {"a body still arriving", put + "{\"data\":", false, 20},
+        {"the whole body", put + QByteArray(20, ' '), true, 0},
+        {"the length in any case", "PUT /api/x HTTP/1.1\r\ncontent-LENGTH: 3\r\n\r\n1", false, 3},
+        {"a body above the limit", "PUT /api/x HTTP/1.1\r\nContent-Length: 8388609\r\n\r\n", true, 0},
+        {"a length that is no number", "PUT /api/x HTTP/1.1\r\nContent-Length: x\r\n\r\n", true, 0},
+        {"a body in chunks", "PUT /api/x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n", true, 0},
+        {"a head past its limit", "GET /" + QByteArray(HttpFrontEnd::MaxHeadBytes, 'a'), true, 0},
+        {"a head at its limit", QByteArray(HttpFrontEnd::MaxHeadBytes, 'a'), false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpFrontEnd::Arrival arrival = HttpFrontEnd::arrivalOf(c.bytes);
+        EXPECT_EQ(arrival.goesOn, c.goesOn);
+        EXPECT_EQ(arrival.bodyBytes, c.bodyBytes);
+    }
+}
+
+TEST(HttpFrontEnd, ThePeerLineIsBelievedOnlyWithTheToken)
+{
+    const QByteArray line = HttpFrontEnd::peerHeader("secret", {"192.0.2.7", 12});
+    EXPECT_EQ(line, QByteArray("X-Corvane-Peer: secret 192.0.2.7 12"));
+    const HttpFrontEnd::Peer read = HttpFrontEnd::peerOf("secret 192.0.2.7 12", "secret");
+    EXPECT_EQ(read.address, QByteArray("192.0.2.7"));
+    EXPECT_EQ(read.connection, 12u);
+    for (const char *forged : {"other 192.0.2.7 12", "192.0.2.7 12", "secret 192.0.2.7", "secret 192.0.2.7 x", ""})
+        EXPECT_TRUE(HttpFrontEnd::peerOf(forged, "secret").address.isEmpty()) << forged;
+    EXPECT_TRUE(HttpFrontEnd::peerOf("secret 192.0.2.7 12", "").address.isEmpty());
+    EXPECT_TRUE(HttpFrontEnd::peerOf(nullptr, "secret").address.isEmpty());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // (a free loopback port without root), the status of each response code, verb picking, PUT sets
 // read back, the body limits, the refusal of cross-site state changes, the password and its
 // lock-out on an injected clock, the worker's give-up, stop() with a request waiting, the
-// embedded server's own answers, and half-sent requests that do not hold the workers.
+// embedded server's own answers, and slow clients that hold no worker.
 
 #include "ControllerRegistry.h"
 #include "SpinUntil.h"
@@ -86,6 +86,21 @@ protected:
         }
         if (m_savedNamespace >= 0)
             close(m_savedNamespace);
+    }
+
+    // A server of the test's own on a loopback port, with that request time-out.
+    void restartWithRequestTimeout(int timeoutMs)
+    {
+        server->stop();
+        WebServer::Options options;
+        options.port = 0;
+        options.bindAddress = "127.0.0.1";
+        options.clock = &clock;
+        options.requestTimeoutMs = timeoutMs;
+        server = std::make_unique<WebServer>(*controller, options);
+        server->start();
+        ASSERT_TRUE(server->isRunning());
+        port = server->listeningPort();
     }
 
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
@@ -432,24 +447,65 @@ TEST_F(WebServerTest, APortInUseLeavesTheServerStopped)
     EXPECT_EQ(second.listeningPort(), 0);
 }
 
-TEST_F(WebServerTest, HalfSentRequestsDoNotHoldTheWorkers)
+// A connection to the port, or -1.
+int connectTo(quint16 port)
 {
-    // Eight clients that never finish their request line take every worker until the request
-    // time-out ends them; the ninth is then served.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has closed the connection (false while it is open with nothing to read).
+bool closedByServer(int fd)
+{
+    char byte;
+    return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(WebServerTest, SlowClientsHoldNoWorker)
+{
+    // Five times as many clients as workers, each in the middle of its request, and a request
+    // time-out they will not reach: a client whose request is whole is served among them.
+    restartWithRequestTimeout(600000);
+    const QByteArray partial[] = {
+        "",
+        "GET /api/out",
+        "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n",
+        "PUT /api/output/network/bit-depth HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"data\":",
+    };
     std::vector<int> stalled;
-    for (int i = 0; i < 8; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        ASSERT_EQ(::write(fd, "GET /api/out", 12), 12);
+    for (int i = 0; i < 40; ++i) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        const QByteArray &bytes = partial[i % 4];
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
         stalled.push_back(fd);
     }
     EXPECT_EQ(request(QStringLiteral("/api/output/network/bit-depth")).status, 200);
-    for (const int fd : stalled)
+    EXPECT_EQ(put(QStringLiteral("/api/output/network/bit-depth"), R"({"data": 11})").status, 200);
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 11);
+    for (const int fd : stalled) {
+        EXPECT_FALSE(closedByServer(fd)) << "a slow client was dropped before its time-out";
         close(fd);
+    }
+}
+
+TEST_F(WebServerTest, ARequestThatDoesNotArriveInTimeIsClosedUnanswered)
+{
+    restartWithRequestTimeout(100);
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "GET /api/out", 12), 12);
+    EXPECT_TRUE(spinUntil([fd] { return closedByServer(fd); })) << "the slow client was not closed";
+    close(fd);
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth);
 }
 
 // The password: the digest of "secret" on the unit's processor properties.
@@ -533,6 +589,9 @@ TEST_F(WebServerPasswordTest, RepeatedFailuresLockTheAddressOut)
     }();
     EXPECT_EQ(locked.status, 429);
     EXPECT_TRUE(locked.headers.contains("Retry-After: 1\r\n")) << locked.headers.constData();
+    // A client cannot name another address for itself in the line by which the front end names it.
+    EXPECT_EQ(request(path, {"-u", "x:secret", "-H", "X-Corvane-Peer: forged 192.0.2.9"}).status, 429);
+    EXPECT_EQ(request(path, {"-u", "x:secret", "-H", "X-Corvane-Peer: 192.0.2.9"}).status, 429);
 }
 
 TEST_F(WebServerPasswordTest, TheLockOutIsCappedAtOneMinute)
