@@ -25,6 +25,9 @@
 namespace {
 
 constexpr qint64 MaxHeldBodyBytes = 64 * 1024 * 1024;
+// The most bytes a relayed connection holds in each direction: a reader that does not keep up
+// slows its writer down.
+constexpr int RelayBytes = 256 * 1024;
 // After its reply a connection reads and drops what the client still sends, so that closing it
 // does not reset the reply on its way; at most this long.
 constexpr int LingerMs = 1000;
@@ -58,16 +61,19 @@ struct Connection
     bool backendConnected = false;
     bool clientEnded = false;
     bool backendEnded = false;
-    // Arriving: the request so far. Relaying: the bytes waiting for the embedded server.
+    // Arriving: the request's head so far. Relaying: the bytes waiting for the embedded server.
     QByteArray fromClient;
     QByteArray toClient;
+    // A body held until it has arrived, in pages of its own (a buffer grown on this thread's heap
+    // would leave its largest size held after it), and how much of it arrived and went on.
+    std::unique_ptr<RequestBodyBytes> body;
+    qint64 bodyArrived = 0;
+    qint64 bodySent = 0;
     QByteArray address;
     quint64 number = 0;
     // Dropped once the reply is with the client.
     std::shared_ptr<void> hold;
     uint64_t deadlineMs = 0;
-    // The body bytes counted against MaxHeldBodyBytes while the request is held.
-    qint64 heldBody = 0;
 };
 
 } // namespace front_end
@@ -106,16 +112,19 @@ QByteArray headerValue(const QByteArray &head, const QByteArray &name)
 
 enum class Received {
     WouldBlock,
+    Full, // the limit was reached; more may wait
     Ended,
     Failed,
 };
 
-// Reads what the socket holds, appended to into (dropped when into is null).
-Received receiveAll(int fd, QByteArray *into)
+// Reads what the socket holds into into (dropped when into is null) while into holds less than
+// limit bytes.
+Received receiveAll(int fd, QByteArray *into, int limit)
 {
     char buffer[16384];
-    while (true) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    while (!into || into->size() < limit) {
+        const size_t room = into ? std::min<size_t>(sizeof buffer, size_t(limit - into->size())) : sizeof buffer;
+        const ssize_t got = ::recv(fd, buffer, room, 0);
         if (got > 0) {
             if (into)
                 into->append(buffer, int(got));
@@ -125,21 +134,48 @@ Received receiveAll(int fd, QByteArray *into)
             return errno == EAGAIN || errno == EWOULDBLOCK ? Received::WouldBlock : Received::Failed;
         }
     }
+    return Received::Full;
 }
 
-// Sends what bytes hold, removing what went; stops when the socket is full. False on an error.
-bool sendPending(int fd, QByteArray &bytes)
+// Reads into the held body until it has all arrived.
+Received receiveBody(int fd, Connection &connection)
 {
-    while (!bytes.isEmpty()) {
-        const ssize_t sent = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    while (connection.bodyArrived < connection.body->size()) {
+        const ssize_t got = ::recv(fd, connection.body->data() + connection.bodyArrived,
+                                   size_t(connection.body->size() - connection.bodyArrived), 0);
+        if (got > 0)
+            connection.bodyArrived += got;
+        else if (got == 0)
+            return Received::Ended;
+        else if (errno != EINTR)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Received::WouldBlock : Received::Failed;
+    }
+    return Received::Full;
+}
+
+// Sends bytes from *offset on, moving it past what went; stops when the socket is full. False on
+// an error.
+bool sendFrom(int fd, const char *bytes, qint64 size, qint64 *offset)
+{
+    while (*offset < size) {
+        const ssize_t sent = ::send(fd, bytes + *offset, size_t(size - *offset), MSG_NOSIGNAL);
         if (sent > 0)
-            bytes.remove(0, int(sent));
+            *offset += sent;
         else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return true;
         else if (sent == 0 || errno != EINTR)
             return false;
     }
     return true;
+}
+
+// sendFrom for bytes that go as they are sent.
+bool sendPending(int fd, QByteArray &bytes)
+{
+    qint64 sent = 0;
+    const bool ok = sendFrom(fd, bytes.constData(), bytes.size(), &sent);
+    bytes.remove(0, int(sent));
+    return ok;
 }
 
 bool setNonBlocking(int fd)
@@ -209,9 +245,22 @@ struct HttpFrontEnd::Loop
     // waiting for it.
     void watchClient(const Connection &connection)
     {
+        const bool room =
+            connection.stage != Stage::Relaying || (connection.fromClient.size() < RelayBytes && !connection.body);
         watch(connection.client,
-              (connection.clientEnded ? 0u : uint32_t(EPOLLIN | EPOLLRDHUP)) |
+              (connection.clientEnded || !room ? 0u : uint32_t(EPOLLIN | EPOLLRDHUP)) |
                   (connection.toClient.isEmpty() ? 0u : uint32_t(EPOLLOUT)));
+    }
+
+    // The embedded server's side: its reply while the client keeps up, room for what waits for it.
+    void watchBackend(const Connection &connection)
+    {
+        if (connection.backend < 0)
+            return;
+        const bool waiting = !connection.backendConnected || !connection.fromClient.isEmpty() || connection.body;
+        watch(connection.backend,
+              (connection.toClient.size() < RelayBytes ? uint32_t(EPOLLIN | EPOLLRDHUP) : 0u) |
+                  (waiting ? uint32_t(EPOLLOUT) : 0u));
     }
 
     void run()
@@ -344,16 +393,22 @@ struct HttpFrontEnd::Loop
     bool readClient(Connection &connection)
     {
         if (!connection.clientEnded) {
-            const Received received =
-                receiveAll(connection.client, connection.stage == Stage::Lingering ? nullptr : &connection.fromClient);
+            Received received;
+            if (connection.stage == Stage::Lingering)
+                received = receiveAll(connection.client, nullptr, 0);
+            else if (connection.stage == Stage::Relaying)
+                received = receiveAll(connection.client, &connection.fromClient, RelayBytes);
+            else if (connection.body)
+                received = receiveBody(connection.client, connection);
+            else
+                received = receiveAll(connection.client, &connection.fromClient, MaxHeadBytes + 1);
             if (received == Received::Failed) {
                 close(connection);
                 return false;
             }
-            if (received == Received::Ended) {
+            if (received == Received::Ended)
                 connection.clientEnded = true;
-                watchClient(connection);
-            }
+            watchClient(connection);
         }
         switch (connection.stage) {
         case Stage::Arriving:
@@ -363,6 +418,9 @@ struct HttpFrontEnd::Loop
                 close(connection);
                 return false;
             }
+            // A head read whole may have come with part of its body: the rest is read now.
+            if (connection.body)
+                return readClientBody(connection);
             return true;
         case Stage::Relaying:
             return writeBackend(connection);
@@ -376,27 +434,50 @@ struct HttpFrontEnd::Loop
         return true;
     }
 
-    // Whether the request is complete or has to go on as it stands; counts a body that waits.
+    bool readClientBody(Connection &connection)
+    {
+        const Received received = receiveBody(connection.client, connection);
+        if (received == Received::Failed) {
+            close(connection);
+            return false;
+        }
+        if (received == Received::Ended) {
+            connection.clientEnded = true;
+            watchClient(connection);
+        }
+        return !requestArrived(connection) || forward(connection);
+    }
+
+    // Whether the request is complete or has to go on as it stands; takes a body that is to be
+    // waited for into pages of its own.
     bool requestArrived(Connection &connection)
     {
+        // A client that ends its side before its body is whole has its request answered as it stands.
+        if (connection.body)
+            return connection.bodyArrived == connection.body->size() || connection.clientEnded;
         if (connection.clientEnded)
             return !connection.fromClient.isEmpty();
         const Arrival arrival = arrivalOf(connection.fromClient);
-        if (arrival.goesOn)
+        if (arrival.goesOn || arrival.bodyBytes == 0)
+            return arrival.goesOn;
+        if (heldBodies + arrival.bodyBytes > MaxHeldBodyBytes)
             return true;
-        if (arrival.bodyBytes > 0 && connection.heldBody == 0) {
-            if (heldBodies + arrival.bodyBytes > MaxHeldBodyBytes)
-                return true;
-            connection.heldBody = arrival.bodyBytes;
-            heldBodies += arrival.bodyBytes;
-        }
+        auto body = std::make_unique<RequestBodyBytes>(arrival.bodyBytes);
+        if (!body->data())
+            return true;
+        // The bytes read past the head are the body's first.
+        const int end = headEnd(connection.fromClient);
+        const qint64 early = connection.fromClient.size() - end;
+        std::memcpy(body->data(), connection.fromClient.constData() + end, size_t(early));
+        connection.fromClient.truncate(end);
+        connection.bodyArrived = early;
+        connection.body = std::move(body);
+        heldBodies += arrival.bodyBytes;
         return false;
     }
 
     bool forward(Connection &connection)
     {
-        heldBodies -= connection.heldBody;
-        connection.heldBody = 0;
         connection.stage = Stage::Relaying;
         const int lineEnd = connection.fromClient.indexOf('\n');
         if (lineEnd >= 0)
@@ -440,20 +521,38 @@ struct HttpFrontEnd::Loop
             close(connection);
             return false;
         }
-        if (!connection.fromClient.isEmpty()) {
-            watch(connection.backend, EPOLLIN | EPOLLOUT | EPOLLRDHUP);
-            return true;
+        if (connection.fromClient.isEmpty() && connection.body) {
+            if (!sendFrom(connection.backend, connection.body->data(), connection.bodyArrived, &connection.bodySent)) {
+                close(connection);
+                return false;
+            }
+            if (connection.bodySent == connection.bodyArrived)
+                dropBody(connection);
         }
-        watch(connection.backend, EPOLLIN | EPOLLRDHUP);
-        if (connection.clientEnded)
-            shutdown(connection.backend, SHUT_WR);
+        watchBackend(connection);
+        if (connection.fromClient.isEmpty() && !connection.body) {
+            if (connection.clientEnded)
+                shutdown(connection.backend, SHUT_WR);
+            watchClient(connection);
+        }
         return true;
+    }
+
+    void dropBody(Connection &connection)
+    {
+        if (!connection.body)
+            return;
+        heldBodies -= connection.body->size();
+        connection.body.reset();
     }
 
     bool readBackend(Connection &connection)
     {
-        if (!connection.backendEnded && receiveAll(connection.backend, &connection.toClient) != Received::WouldBlock)
-            connection.backendEnded = true;
+        if (!connection.backendEnded) {
+            const Received received = receiveAll(connection.backend, &connection.toClient, RelayBytes);
+            if (received == Received::Ended || received == Received::Failed)
+                connection.backendEnded = true;
+        }
         if (connection.backendEnded && connection.backend >= 0) {
             sides.erase(connection.backend);
             epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.backend, nullptr);
@@ -469,6 +568,7 @@ struct HttpFrontEnd::Loop
             close(connection);
             return false;
         }
+        watchBackend(connection);
         if (!connection.toClient.isEmpty()) {
             watchClient(connection);
             return true;
@@ -491,7 +591,7 @@ struct HttpFrontEnd::Loop
 
     void close(Connection &connection)
     {
-        heldBodies -= connection.heldBody;
+        dropBody(connection);
         for (const int fd : {connection.backend, connection.client}) {
             if (fd < 0)
                 continue;

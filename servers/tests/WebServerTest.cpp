@@ -478,7 +478,8 @@ TEST_F(WebServerTest, SlowClientsHoldNoWorker)
         "",
         "GET /api/out",
         "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n",
-        "PUT /api/output/network/bit-depth HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"data\":",
+        "PUT /api/output/network/bit-depth HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+        "{\"data\":",
     };
     std::vector<int> stalled;
     for (int i = 0; i < 40; ++i) {
@@ -491,10 +492,26 @@ TEST_F(WebServerTest, SlowClientsHoldNoWorker)
     EXPECT_EQ(request(QStringLiteral("/api/output/network/bit-depth")).status, 200);
     EXPECT_EQ(put(QStringLiteral("/api/output/network/bit-depth"), R"({"data": 11})").status, 200);
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 11);
-    for (const int fd : stalled) {
+    for (const int fd : stalled)
         EXPECT_FALSE(closedByServer(fd)) << "a slow client was dropped before its time-out";
-        close(fd);
+
+    // The bodies held so far go on once the rest of them arrives.
+    const QByteArray rest = " 9" + QByteArray(89, ' ') + "}";
+    for (size_t i = 3; i < stalled.size(); i += 4) {
+        ASSERT_EQ(::write(stalled[i], rest.constData(), size_t(rest.size())), rest.size());
+        QByteArray reply;
+        ASSERT_TRUE(spinUntil([&] {
+            char buffer[4096];
+            const ssize_t got = recv(stalled[i], buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0)
+                reply.append(buffer, int(got));
+            return got == 0;
+        }));
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << reply.constData();
     }
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 9);
+    for (const int fd : stalled)
+        close(fd);
 }
 
 TEST_F(WebServerTest, ARequestThatDoesNotArriveInTimeIsClosedUnanswered)
