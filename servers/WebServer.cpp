@@ -135,6 +135,9 @@ void WebServer::start()
         "127.0.0.1:0",
         "num_threads",
         "8",
+        // The front end may hand on a burst of requests at once.
+        "listen_backlog",
+        "4096",
         "url_rewrite_patterns",
         "/default/=/api/",
         // A body the front end passed on before it arrived holds its worker no longer than this.

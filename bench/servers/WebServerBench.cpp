@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,26 +82,36 @@ void BM_HttpGetThroughMainThread(benchmark::State &state)
 }
 BENCHMARK(BM_HttpGetThroughMainThread)->UseRealTime();
 
-// The same GET while 500 clients hold connections in the middle of their requests (each has sent
-// part of its head and waits), more than sixty times the workers.
-void BM_HttpGetAmong500SlowClients(benchmark::State &state)
+// The web server with the process's descriptors raised to their hard limit, for many clients of
+// its own; null, the benchmark skipped, when the server did not start.
+std::unique_ptr<LoopbackWebServer> serverForManyClients(benchmark::State &state)
 {
-    constexpr int SlowClients = 500;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     if (files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    const LoopbackWebServer server;
+    auto server = std::make_unique<LoopbackWebServer>();
     remote_test::handlers().values[5] = 8;
-    if (server.port() == 0) {
+    if (server->port() == 0) {
         state.SkipWithError("the web server did not start");
-        return;
+        return nullptr;
     }
+    return server;
+}
+
+// The same GET while 500 clients hold connections in the middle of their requests (each has sent
+// part of its head and waits), more than sixty times the workers.
+void BM_HttpGetAmong500SlowClients(benchmark::State &state)
+{
+    constexpr int SlowClients = 500;
+    const std::unique_ptr<LoopbackWebServer> server = serverForManyClients(state);
+    if (!server)
+        return;
     std::vector<int> slow;
     for (int i = 0; i < SlowClients; ++i) {
-        const int fd = connectLoopback(server.port());
+        const int fd = connectLoopback(server->port());
         if (fd < 0 || ::send(fd, "GET /api/output/net", 19, MSG_NOSIGNAL) != 19) {
             state.SkipWithError("a slow client could not connect");
             break;
@@ -108,11 +119,56 @@ void BM_HttpGetAmong500SlowClients(benchmark::State &state)
         slow.push_back(fd);
     }
     if (int(slow.size()) == SlowClients)
-        runExchanges(state, server.port());
+        runExchanges(state, server->port());
     for (const int fd : slow)
         ::close(fd);
 }
 BENCHMARK(BM_HttpGetAmong500SlowClients)->UseRealTime();
+
+// 2,000 clients connect at once and each sends one GET: the time until every one has its whole
+// reply (a client that is reset or refused counts as unanswered).
+void BM_BurstOf2000Gets(benchmark::State &state)
+{
+    constexpr int Clients = 2000;
+    const std::unique_ptr<LoopbackWebServer> server = serverForManyClients(state);
+    if (!server)
+        return;
+    int unanswered = 0;
+    for (auto _ : state) {
+        std::vector<int> clients;
+        for (int i = 0; i < Clients; ++i) {
+            const int fd = connectLoopback(server->port());
+            if (fd >= 0)
+                ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+            clients.push_back(fd);
+        }
+        std::vector<std::string> replies(Clients);
+        std::vector<bool> ended(Clients, false);
+        int open = Clients;
+        while (open > 0) {
+            QCoreApplication::processEvents();
+            for (int i = 0; i < Clients; ++i) {
+                if (ended[i])
+                    continue;
+                char buffer[1024];
+                const ssize_t got = clients[i] < 0 ? 0 : ::recv(clients[i], buffer, sizeof buffer, 0);
+                if (got > 0) {
+                    replies[i].append(buffer, size_t(got));
+                } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    ended[i] = true;
+                    --open;
+                }
+            }
+        }
+        for (int i = 0; i < Clients; ++i) {
+            if (replies[i].rfind("HTTP/1.1 200", 0) != 0)
+                ++unanswered;
+            ::close(clients[i]);
+        }
+    }
+    state.counters["unanswered"] = double(unanswered) / double(state.iterations());
+}
+BENCHMARK(BM_BurstOf2000Gets)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class ConstantHandler : public CivetHandler
 {
