@@ -178,6 +178,26 @@ bool sendPending(int fd, QByteArray &bytes)
     return ok;
 }
 
+// Removes the lines of a head's header (names compared without case); whether there were any.
+bool removeHeader(QByteArray &head, const QByteArray &name)
+{
+    bool removed = false;
+    int start = head.indexOf('\n') + 1;
+    while (start > 0 && start < head.size()) {
+        int end = head.indexOf('\n', start);
+        end = end < 0 ? head.size() : end + 1;
+        const QByteArray line = head.mid(start, end - start);
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            head.remove(start, end - start);
+            removed = true;
+        } else {
+            start = end;
+        }
+    }
+    return removed;
+}
+
 bool setNonBlocking(int fd)
 {
     const int flags = fcntl(fd, F_GETFL);
@@ -473,6 +493,12 @@ struct HttpFrontEnd::Loop
         connection.bodyArrived = early;
         connection.body = std::move(body);
         heldBodies += arrival.bodyBytes;
+        // A client that waits to be asked for its body is asked here, and the embedded server
+        // does not ask again.
+        if (removeHeader(connection.fromClient, "Expect")) {
+            connection.toClient += "HTTP/1.1 100 Continue\r\n\r\n";
+            watchClient(connection);
+        }
         return false;
     }
 

@@ -7,11 +7,13 @@
 //
 // A request goes on as it is, with one header line added after the request line that names the
 // client's address and the connection ("X-Corvane-Peer: <token> <address> <number>"; the handler
-// believes it only with the token of its server). It goes on at once, its body still arriving, when the head passes 16
-// KiB, when it announces a body of more than MaxRequestBodyBytes or one in chunks, when the bodies held pass 64 MiB, or
-// when the client ends its sending side; the embedded server then answers it by its own rules. A connection whose
-// request has not arrived within the request time-out of its acceptance is closed unanswered. At most MaxConnections
-// are held; the ones past that are closed unread.
+// believes it only with the token of its server). It goes on at once, its body still arriving,
+// when the head passes 16 KiB, when it announces a body of more than MaxRequestBodyBytes or one in
+// chunks, when the bodies held pass 64 MiB, or when the client ends its sending side; the embedded
+// server then answers it by its own rules. A client that waits to be asked for a body that is held
+// ("Expect: 100-continue") is asked by the front end, and the header does not go on. A connection
+// whose request has not arrived within the request time-out of its acceptance is closed
+// unanswered. At most MaxConnections are held; the ones past that are closed unread.
 //
 // start and stop from one thread (the web server's); the connections live on the front end's own.
 

@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -512,6 +513,52 @@ TEST_F(WebServerTest, SlowClientsHoldNoWorker)
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 9);
     for (const int fd : stalled)
         close(fd);
+}
+
+TEST_F(WebServerTest, LargeValuesPassBothWays)
+{
+    // Several times what the front end holds of a connection each way at once.
+    const QString name(3 * 1024 * 1024, QLatin1Char('n'));
+    QTemporaryFile body;
+    ASSERT_TRUE(body.open());
+    body.write("{\"data\": \"" + name.toLatin1() + "\"}");
+    body.close();
+    const Reply set = request(
+        QStringLiteral("/api/system/processor-name"),
+        {"-X", "PUT", "-H", "Content-Type: application/json", "--data-binary", QLatin1Char('@') + body.fileName()});
+    EXPECT_EQ(set.status, 200);
+    EXPECT_EQ(remote_test::handlers().values[11].toString().size(), name.size());
+    const Reply get = request(QStringLiteral("/api/system/processor-name"));
+    EXPECT_EQ(get.status, 200);
+    EXPECT_EQ(get.json().value(QStringLiteral("processor-name")).toString().size(), name.size());
+}
+
+TEST_F(WebServerTest, AClientThatWaitsToBeAskedForItsBodyIsAskedOnce)
+{
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    const QByteArray head = "PUT /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n"
+                            "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: 11\r\n\r\n";
+    ASSERT_EQ(::write(fd, head.constData(), size_t(head.size())), head.size());
+    QByteArray received;
+    const auto receive = [&] {
+        char buffer[4096];
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0)
+            received.append(buffer, int(got));
+        return got == 0;
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        receive();
+        return received.contains("\r\n\r\n");
+    }));
+    EXPECT_EQ(received, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+    ASSERT_EQ(::write(fd, "{\"data\": 9}", 11), 11);
+    ASSERT_TRUE(spinUntil(receive));
+    close(fd);
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n")) << received.constData();
+    EXPECT_EQ(received.count("100 Continue"), 1) << received.constData();
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 9);
 }
 
 TEST_F(WebServerTest, ARequestThatDoesNotArriveInTimeIsClosedUnanswered)
