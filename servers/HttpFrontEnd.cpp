@@ -472,7 +472,8 @@ struct HttpFrontEnd::Loop
     // waited for into pages of its own.
     bool requestArrived(Connection &connection)
     {
-        // A client that ends its side before its body is whole has its request answered as it stands.
+        // A client that ends its side before its body is whole has its request answered as it
+        // stands.
         if (connection.body)
             return connection.bodyArrived == connection.body->size() || connection.clientEnded;
         if (connection.clientEnded)
