@@ -206,13 +206,22 @@ std::vector<NamedInput> datagramSeeds()
     return seeds;
 }
 
+// A leader's values nested a thousand deep, which the member's tree operations recursed through.
+std::vector<NamedInput> datagramRegressions()
+{
+    return {{QStringLiteral("deep-nesting"),
+             R"({"protocolVersion":1,"header":{"processorType":3,"stackingId":7},"packetTypeKey":0,)"
+             R"("values":{"override":)" +
+                 thousandDeepJson() + "}}"}};
+}
+
 } // namespace
 
 std::vector<Target> stackingTargets()
 {
     return {
         {"stacking-packet", runPacket, packetInputs, packetRegressions},
-        {"stacking-datagram", runDatagram, datagramSeeds, nullptr},
+        {"stacking-datagram", runDatagram, datagramSeeds, datagramRegressions},
     };
 }
 
