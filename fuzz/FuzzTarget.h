@@ -81,4 +81,11 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), int(size));
 }
 
+// JSON arrays nested a thousand deep (2,000 bytes, within libFuzzer's default input length): the
+// body of a remote crash, once Qt's conversion to variants recursed through it on a worker's stack.
+inline QByteArray thousandDeepJson()
+{
+    return QByteArray(1000, '[') + QByteArray(1000, ']');
+}
+
 } // namespace fuzz

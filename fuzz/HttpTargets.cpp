@@ -8,6 +8,7 @@
 #include "ControllerRegistry.h"
 #include "FakeHttpConnection.h"
 
+#include "servers/HttpFrontEnd.h"
 #include "servers/HttpHandler.h"
 #include "servers/HttpHelpers.h"
 #include "servers/WebServer.h"
@@ -88,6 +89,7 @@ std::vector<NamedInput> requestBodyRegressions()
         body("repeated-key", 0, R"({"a":1,"\u0061":2})"),
         // One byte announced beyond the body.
         {QStringLiteral("short-body"), QByteArray("\x00\x87{\"data\":5}", 12)},
+        body("deep-nesting", 0, "{\"data\":" + thousandDeepJson() + "}"),
     };
 }
 
@@ -168,6 +170,50 @@ std::vector<NamedInput> handlerRegressions()
         {QStringLiteral("repeated-data"),
          QByteArray("\x01output/network/bit-depth\n\nContent-Type: application/json\nContent-Length: 20\n\n"
                     "{\"data\":1,\"data\":2}")},
+        {QStringLiteral("deep-nesting"),
+         QByteArray("\x01output/network/bit-depth\n\nContent-Type: application/json\nContent-Length: 2009\n\n") +
+             "{\"data\":" + thousandDeepJson() + "}"},
+    };
+}
+
+// ---- http-front-end: the bytes of a request as far as they arrived, as the front end weighs them
+// before it hands the request on, fed whole and in every shorter piece the first byte picks; and
+// the peer line the handler reads.
+
+void runFrontEnd(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return;
+    const QByteArray bytes = bytesOf(data + 1, size - 1);
+    for (const QByteArray &arrived : {bytes, bytes.left(data[0] * int(bytes.size()) / 256)}) {
+        const HttpFrontEnd::Arrival arrival = HttpFrontEnd::arrivalOf(arrived);
+        if (arrival.goesOn && arrival.bodyBytes != 0)
+            fail("a request that goes on still waits for a body");
+        if (!arrival.goesOn && (arrival.bodyBytes < 0 || arrival.bodyBytes > MaxRequestBodyBytes))
+            fail("a body waited for beyond the limit");
+        if (!arrival.goesOn && arrival.bodyBytes == 0 && arrived.size() > HttpFrontEnd::MaxHeadBytes)
+            fail("a head held past its limit");
+    }
+    const QByteArray text = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
+    const HttpFrontEnd::Peer peer = HttpFrontEnd::peerOf(text.constData(), "t0k");
+    if (!peer.address.isEmpty() && !text.trimmed().startsWith("t0k "))
+        fail("a peer line believed without the token");
+    const HttpFrontEnd::Peer written{QByteArray("192.0.2.7"), 42};
+    const QByteArray line = HttpFrontEnd::peerHeader("t0k", written);
+    const HttpFrontEnd::Peer read = HttpFrontEnd::peerOf(line.mid(line.indexOf(':') + 2).constData(), "t0k");
+    if (read.address != written.address || read.connection != written.connection)
+        fail("a peer line does not read back");
+}
+
+std::vector<NamedInput> frontEndSeeds()
+{
+    return {
+        {QStringLiteral("get"), QByteArray("\x80GET /api/output HTTP/1.1\r\nHost: unit\r\n\r\n")},
+        {QStringLiteral("put-waiting"),
+         QByteArray("\x40PUT /api/output HTTP/1.1\r\nContent-Length: 20\r\n\r\n{\"data\":")},
+        {QStringLiteral("chunked"),
+         QByteArray("\xc0PUT /api/output HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n")},
+        {QStringLiteral("peer"), QByteArray("\x10t0k 10.0.0.1 7")},
     };
 }
 
@@ -176,6 +222,7 @@ std::vector<NamedInput> handlerRegressions()
 std::vector<Target> httpTargets()
 {
     return {
+        {"http-front-end", runFrontEnd, frontEndSeeds, nullptr},
         {"http-query-items", runQueryItems, queryItemsSeeds, nullptr},
         {"http-request-body", runRequestBody, requestBodySeeds, requestBodyRegressions},
         {"http-handler", runHandler, handlerSeeds, handlerRegressions},

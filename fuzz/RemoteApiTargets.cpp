@@ -20,6 +20,7 @@
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
+#include "vortan_core/JsonNesting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -221,7 +222,8 @@ bool operationOf(const uint8_t *data, size_t size, OperationInput &input)
     input.path = RemoteApi::splitPath(QString::fromUtf8(lineEnd < 0 ? rest : rest.left(lineEnd)), QLatin1Char('/'));
     if (lineEnd >= 0) {
         const QByteArray body = rest.mid(lineEnd + 1);
-        if (repeatsAKey(body))
+        // The web server refuses a body nested past the bound before it is converted.
+        if (repeatsAKey(body) || jsonNestsDeeperThan(body))
             return false;
         input.body = QJsonDocument::fromJson(body).object().toVariantMap();
     }

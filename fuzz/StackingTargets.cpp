@@ -99,7 +99,10 @@ std::vector<NamedInput> packetRegressions()
 {
     // A repeated key whose first value is an object (the JSON reader leaks it).
     return {{QStringLiteral("repeated-object-key"),
-             QByteArray("\x03") + R"({"protocolVersion":1,"header":{"a":{"b":1},"a":2},"packetTypeKey":0})"}};
+             QByteArray("\x03") + R"({"protocolVersion":1,"header":{"a":{"b":1},"a":2},"packetTypeKey":0})"},
+            {QStringLiteral("deep-nesting"),
+             QByteArray("\x03") + R"({"protocolVersion":1,"header":{},"packetTypeKey":0,"values":)" +
+                 thousandDeepJson() + "}"}};
 }
 
 // ---- stacking-datagram: datagrams to a member of groups 0, 1 and 6, then to a leader.
@@ -203,13 +206,22 @@ std::vector<NamedInput> datagramSeeds()
     return seeds;
 }
 
+// A leader's values nested a thousand deep, which the member's tree operations recursed through.
+std::vector<NamedInput> datagramRegressions()
+{
+    return {{QStringLiteral("deep-nesting"),
+             R"({"protocolVersion":1,"header":{"processorType":3,"stackingId":7},"packetTypeKey":0,)"
+             R"("values":{"override":)" +
+                 thousandDeepJson() + "}}"}};
+}
+
 } // namespace
 
 std::vector<Target> stackingTargets()
 {
     return {
         {"stacking-packet", runPacket, packetInputs, packetRegressions},
-        {"stacking-datagram", runDatagram, datagramSeeds, nullptr},
+        {"stacking-datagram", runDatagram, datagramSeeds, datagramRegressions},
     };
 }
 

@@ -75,7 +75,8 @@ std::vector<NamedInput> wallPanelTypesRegressions()
                         R"( "version": "1.0", "author": "Demo Walls", "created": "2025-01-06T00:00:00Z"},)"
                         R"( "manufacturers": [{"id": "0ca1", "name": "Demo Walls"}], "types": [{"template":)"
                         R"( "0ca10101", "name": "T", "pixels": [64, 32], "millimetres": [500, 250]}]})")
-                 .replace('^', '\x14')}};
+                 .replace('^', '\x14')},
+            {QStringLiteral("deep-nesting"), R"({"manufacturers": )" + thousandDeepJson() + "}"}};
 }
 
 } // namespace

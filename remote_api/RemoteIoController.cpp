@@ -313,6 +313,7 @@ Response RemoteIoController::subscribe(const PathElementList &path, const Subscr
         return responseOf(Code::BadOperation, QStringLiteral("Too many subscriptions"));
     }
     m_subscriptions[path].insert(subscriber);
+    m_emptiedPaths.erase(path);
     ++held;
     ++m_subscriptionCount;
     return responseOf(Code::Ok, message);
@@ -323,12 +324,14 @@ Response RemoteIoController::unsubscribe(const PathElementList &path, const Subs
     if (resolvePath(registry(), path, false, nullptr).isEmpty())
         return responseOf(Code::PathNotFound);
     const auto entry = m_subscriptions.find(path);
-    if (entry == m_subscriptions.end())
+    if (entry == m_subscriptions.end() && !m_emptiedPaths.count(path))
         return responseOf(Code::BadParameterValue, QStringLiteral("No subscription found at ") + pathText(path));
-    if (entry->second.erase(subscriber) == 0)
+    if (entry == m_subscriptions.end() || entry->second.erase(subscriber) == 0)
         return responseOf(Code::BadParameterValue, QStringLiteral("No matching subscriber found at ") + pathText(path));
-    if (entry->second.empty())
+    if (entry->second.empty()) {
         m_subscriptions.erase(entry);
+        rememberEmptiedPath(path);
+    }
     --m_subscriptionCount;
     const auto held = m_subscriptionsBySubscriber.find(subscriber);
     if (held != m_subscriptionsBySubscriber.end() && --held->second == 0)
@@ -343,9 +346,23 @@ void RemoteIoController::removeSubscriber(const Subscriber &subscriber)
     for (auto entry = m_subscriptions.begin(); entry != m_subscriptions.end();) {
         if (entry->second.erase(subscriber))
             --m_subscriptionCount;
-        entry = entry->second.empty() ? m_subscriptions.erase(entry) : std::next(entry);
+        if (entry->second.empty()) {
+            rememberEmptiedPath(entry->first);
+            entry = m_subscriptions.erase(entry);
+        } else {
+            ++entry;
+        }
     }
     m_subscriptionsBySubscriber.erase(subscriber);
+}
+
+void RemoteIoController::rememberEmptiedPath(const PathElementList &path)
+{
+    // Bounded like the table: past it the record starts again, and an old path reads as never
+    // subscribed.
+    if (m_emptiedPaths.size() >= MaxSubscriptions)
+        m_emptiedPaths.clear();
+    m_emptiedPaths.insert(path);
 }
 
 void RemoteIoController::notifySubscribers(const PathElementList &changedPath, const QJsonObject &json)

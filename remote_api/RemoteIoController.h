@@ -145,7 +145,9 @@ public:
     RemoteApi::Response set(const RemoteApi::PathElementList &path, const QVariantMap &body, bool fromStackedPeer);
 
     // ---- Subscriptions: a normalised request path, as the client wrote it, to the connections
-    // subscribed at it. An entry goes with its last subscriber; a subscriber holds at most
+    // subscribed at it. An entry goes with its last subscriber (its path is remembered, up to
+    // MaxSubscriptions of them, so that unsubscribing there again is told that no matching
+    // subscriber is left rather than that the path never had one); a subscriber holds at most
     // MaxSubscriptionsPerSubscriber paths and the table at most MaxSubscriptions in all, so that
     // a client cannot grow it (and every publication) without bound.
     static constexpr std::size_t MaxSubscriptionsPerSubscriber = 256;
@@ -246,7 +248,11 @@ private:
                                                         const QString &writablePath, const QVariant &value,
                                                         bool fromStackedPeer) const;
 
+    // Records the path of an entry that lost its last subscriber.
+    void rememberEmptiedPath(const RemoteApi::PathElementList &path);
+
     SubscriptionTable m_subscriptions;
+    std::set<RemoteApi::PathElementList> m_emptiedPaths;
     std::size_t m_subscriptionCount = 0;
     std::map<RemoteApi::Subscriber, std::size_t> m_subscriptionsBySubscriber;
 

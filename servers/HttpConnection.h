@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <memory>
 
 class HttpConnection
 {
@@ -26,4 +27,7 @@ public:
     // broke.
     virtual int read(char *buffer, size_t size) = 0;
     virtual void write(const char *data, size_t size) = 0;
+    // Keeps hold until what was written has reached the client; dropped at once where write
+    // hands it over directly.
+    virtual void keepUntilDelivered(std::shared_ptr<void> hold) { hold.reset(); }
 };

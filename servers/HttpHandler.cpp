@@ -1,6 +1,7 @@
 #include "servers/HttpHandler.h"
 
 #include "servers/HttpConnection.h"
+#include "servers/HttpFrontEnd.h"
 #include "servers/WebServer.h"
 
 #include "remote_api/controller/ResponseCode.h"
@@ -11,6 +12,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <civetweb.h>
 
@@ -22,20 +24,35 @@ namespace {
 class CivetConnection : public HttpConnection
 {
 public:
-    explicit CivetConnection(mg_connection *connection)
-        : m_connection(connection), m_info(mg_get_request_info(connection))
+    CivetConnection(mg_connection *connection, HttpFrontEnd &frontEnd, const QByteArray &peerToken)
+        : m_connection(connection),
+          m_info(mg_get_request_info(connection)),
+          m_frontEnd(frontEnd),
+          m_peer(HttpFrontEnd::peerOf(mg_get_header(connection, "X-Corvane-Peer"), peerToken))
     { }
 
     QByteArray localUri() const override { return QByteArray(m_info->local_uri ? m_info->local_uri : ""); }
     QByteArray queryString() const override { return QByteArray(m_info->query_string ? m_info->query_string : ""); }
-    QByteArray remoteAddress() const override { return QByteArray(m_info->remote_addr); }
+    // The client the front end names; the connection's own peer (the front end) otherwise.
+    QByteArray remoteAddress() const override
+    {
+        return m_peer.address.isEmpty() ? QByteArray(m_info->remote_addr) : m_peer.address;
+    }
     const char *header(const char *name) const override { return mg_get_header(m_connection, name); }
     int read(char *buffer, size_t size) override { return mg_read(m_connection, buffer, size); }
     void write(const char *data, size_t size) override { mg_write(m_connection, data, size); }
+    // The reply reaches the client through the front end.
+    void keepUntilDelivered(std::shared_ptr<void> hold) override
+    {
+        if (!m_peer.address.isEmpty())
+            m_frontEnd.keepUntilDelivered(m_peer.connection, std::move(hold));
+    }
 
 private:
     mg_connection *m_connection;
     const mg_request_info *m_info;
+    HttpFrontEnd &m_frontEnd;
+    const HttpFrontEnd::Peer m_peer;
 };
 
 // The host of a Host header: the part before the port, brackets of an IPv6 address removed.
@@ -68,6 +85,23 @@ bool isUnitAddress(const QString &host)
     }
     freeifaddrs(addresses);
     return found;
+}
+
+// Whether the host is the unit's own name: the system's host name, also under ".local", or
+// "localhost" (names compared without case and a trailing dot).
+bool isUnitName(QString host)
+{
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    if (host.isEmpty())
+        return false;
+    if (host == QLatin1String("localhost"))
+        return true;
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0])
+        return false;
+    const QString own = QString::fromLatin1(name).toLower();
+    return host == own || host == own + QLatin1String(".local");
 }
 
 // Whether the URL of an Origin or Referer header names the unit itself.
@@ -104,13 +138,13 @@ private:
 
 bool HttpHandler::handleGet(CivetServer *, mg_connection *connection)
 {
-    CivetConnection civet(connection);
+    CivetConnection civet(connection, m_server.frontEnd(), m_server.peerToken());
     return handleGet(civet);
 }
 
 bool HttpHandler::handlePut(CivetServer *, mg_connection *connection)
 {
-    CivetConnection civet(connection);
+    CivetConnection civet(connection, m_server.frontEnd(), m_server.peerToken());
     return handlePut(civet);
 }
 
@@ -175,22 +209,13 @@ bool HttpHandler::handlePut(HttpConnection &connection)
         sendResult(connection, m_server.runOperation(std::move(web)));
         return true;
     }
-    QVariantMap body;
-    const int status = readRequestBody(connection, body);
-    if (status == 413) {
+    // Read here, parsed on the main thread with the operation.
+    web.isPut = true;
+    web.putBody = readRequestBodyBytes(connection);
+    if (web.putBody.status == 413)
         web.immediate = WebReply{codeResponse(Code::MissingParameter), 413, {}, {}};
-    } else if (body.isEmpty()) {
+    else if (web.putBody.status != 200)
         web.immediate = WebReply{codeResponse(Code::MissingParameter), 0, {}, {}};
-    } else {
-        const auto first = body.constBegin();
-        if (first.key() == QLatin1String("data")) {
-            web.input.operation = Operation::Set;
-            web.valueKind = WebOperation::Value::PutData;
-            web.value = first.value();
-        } else if (first.key() == QLatin1String("subscribe")) {
-            web.input.operation = first.value().toBool() ? Operation::Subscribe : Operation::Unsubscribe;
-        }
-    }
     sendResult(connection, m_server.runOperation(std::move(web)));
     return true;
 }
@@ -223,14 +248,23 @@ int HttpHandler::statusOfCode(quint8 code)
     }
 }
 
-void HttpHandler::sendResult(HttpConnection &connection, const WebReply &reply)
+void HttpHandler::sendResult(HttpConnection &connection, WebReply reply)
 {
     const int status = reply.status ? reply.status : statusOfCode(reply.response.code);
     HttpResponse(httpStatusText(status), reply.response.toJson()).withHeaders(reply.headers).send(connection);
+    connection.keepUntilDelivered(std::move(reply.powerHold));
 }
 
 bool HttpHandler::isCrossSite(const HttpConnection &connection)
 {
+    // A browser's request names the host of the page's URL. A page whose name was rebound to the
+    // unit's address is same-origin to itself; only the Host tells that it is not the unit.
+    if (connection.header("Origin") || connection.header("Sec-Fetch-Site")) {
+        const char *hostHeader = connection.header("Host");
+        const QString host = hostHeader ? hostOfHostHeader(hostHeader) : QString();
+        if (!isUnitName(host) && !isUnitAddress(host))
+            return true;
+    }
     if (const char *site = connection.header("Sec-Fetch-Site")) {
         const QByteArray value = QByteArray(site).trimmed().toLower();
         if (value != "same-origin" && value != "none")

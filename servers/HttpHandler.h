@@ -7,8 +7,11 @@
 // A state-changing request (a GET of set, subscribe or unsubscribe, and every PUT) that a browser
 // sends from another site is refused with 403 and runs nothing: "Sec-Fetch-Site" other than
 // "same-origin" or "none", or an "Origin" or "Referer" whose host is neither the request's "Host"
-// nor an address of the unit. Requests without these headers (scripts, show controllers) are
-// served.
+// nor an address of the unit. One that carries "Origin" or "Sec-Fetch-Site" (a browser's) is
+// refused too when its "Host" is neither an address of the unit nor its name (the host name, the
+// same under ".local", or "localhost"): a page of another site whose name was rebound to the
+// unit's address. Requests without these headers (scripts, show controllers) are served whatever
+// their Host.
 //
 // Other methods keep civetweb's own answer. Called on the embedded server's worker threads.
 
@@ -38,7 +41,8 @@ public:
     static QString requestPath(const QByteArray &localUri);
     // The HTTP status of a response code.
     static int statusOfCode(quint8 code);
-    static void sendResult(HttpConnection &connection, const WebReply &reply);
+    // The reply's hold goes once the reply has reached the client.
+    static void sendResult(HttpConnection &connection, WebReply reply);
     // Whether a browser sent the request from another site (above).
     static bool isCrossSite(const HttpConnection &connection);
 

@@ -1,11 +1,15 @@
 #include "servers/HttpHelpers.h"
 
+#include "vortan_core/JsonNesting.h"
+
 #include <QJsonDocument>
 #include <QUrlQuery>
 
 #include <memory>
 #include <set>
 #include <vector>
+
+#include <sys/mman.h>
 
 QByteArray httpStatusText(int status)
 {
@@ -71,6 +75,9 @@ HttpResponse &HttpResponse::withHeaders(const Headers &headers)
 QByteArray HttpResponse::bytes() const
 {
     Headers headers = m_headers;
+    // The embedded server closes the connection after every reply (the CR LF after the body
+    // leaves no room for a next one on it): a client told so does not pipeline into the void.
+    headers[QByteArrayLiteral("Connection")] = QByteArrayLiteral("close");
     QByteArray body;
     if (const auto *text = std::get_if<TextBody>(&m_body)) {
         headers[QByteArrayLiteral("Content-Type")] = text->contentType;
@@ -181,14 +188,19 @@ bool jsonRepeatsKey(const QByteArray &json)
 
 namespace {
 
-// Lines of a body, each without its line feed and a carriage return before it.
-QList<QByteArray> bodyLines(const QByteArray &body)
+// The next line of a body from *start on, without its line feed and a carriage return before it;
+// *start moves past the line feed. Lines are found one at a time: a body of short lines held as a
+// list would cost tens of times its size.
+QByteArray nextLine(const QByteArray &body, int *start)
 {
-    QList<QByteArray> lines = body.split('\n');
-    for (QByteArray &line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
-    return lines;
+    int end = body.indexOf('\n', *start);
+    if (end < 0)
+        end = body.size();
+    QByteArray line = body.mid(*start, end - *start);
+    *start = end + 1;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
 }
 
 // The text between name=" and the next quote, when the line holds such a pair.
@@ -210,19 +222,28 @@ bool parseBodyBytes(const QByteArray &contentType, const QByteArray &body, QVari
 {
     if (contentType.startsWith("multipart/form-data")) {
         // A part's value is the line after the blank line that follows its name's line.
-        const QList<QByteArray> lines = bodyLines(body);
-        for (int i = 0; i < lines.size(); ++i) {
+        QVariantMap parts;
+        int start = 0;
+        while (start <= body.size()) {
             QString name;
-            if (!partName(lines[i], name))
+            if (!partName(nextLine(body, &start), name))
                 continue;
-            if (i + 2 < lines.size())
-                map.insert(name, QString::fromUtf8(lines[i + 2]));
-            i += 2;
+            if (parts.size() == MaxRequestBodyFields)
+                return false;
+            nextLine(body, &start);
+            const bool valueFollows = start <= body.size();
+            const QByteArray value = nextLine(body, &start);
+            if (valueFollows)
+                parts.insert(name, QString::fromUtf8(value));
         }
+        for (auto part = parts.constBegin(); part != parts.constEnd(); ++part)
+            map.insert(part.key(), part.value());
         return true;
     }
     if (contentType.startsWith("application/json")) {
-        if (jsonRepeatsKey(body))
+        // The checks come before Qt's reader, whose conversion to variants recurses per level and
+        // costs memory per value.
+        if (jsonExceeds(body, MaxJsonNesting, MaxRequestBodyFields) || jsonRepeatsKey(body))
             return false;
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -233,10 +254,13 @@ bool parseBodyBytes(const QByteArray &contentType, const QByteArray &body, QVari
     }
     if (contentType.startsWith("application/x-www-form-urlencoded")) {
         const int end = body.indexOf('\0');
-        map = parseQueryItems(QString::fromUtf8(end < 0 ? body : body.left(end)));
+        const QByteArray text = end < 0 ? body : body.left(end);
+        if (text.count('&') >= MaxRequestBodyFields)
+            return false;
+        map = parseQueryItems(QString::fromUtf8(text));
         return true;
     }
-    map.insert(QStringLiteral("data"), body);
+    map.insert(QStringLiteral("data"), QByteArray(body.constData(), body.size()));
     return true;
 }
 
@@ -259,25 +283,59 @@ qint64 announcedLength(const char *header)
 
 } // namespace
 
-int readRequestBody(HttpConnection &connection, QVariantMap &map)
+RequestBodyBytes::RequestBodyBytes(qint64 size)
 {
+    void *pages = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        return;
+    m_data = static_cast<char *>(pages);
+    m_size = size;
+}
+
+RequestBodyBytes::~RequestBodyBytes()
+{
+    if (m_data)
+        munmap(m_data, size_t(m_size));
+}
+
+RequestBody readRequestBodyBytes(HttpConnection &connection)
+{
+    RequestBody body;
+    const char *contentType = connection.header("Content-Type");
+    body.contentType = QByteArray(contentType ? contentType : "");
     const qint64 length = announcedLength(connection.header("Content-Length"));
-    if (length > MaxRequestBodyBytes)
-        return 413;
+    if (length > MaxRequestBodyBytes) {
+        body.status = 413;
+        return body;
+    }
     if (length == 0)
-        return 200;
-    QByteArray body(int(length), '\0');
+        return body;
+    auto bytes = std::make_shared<RequestBodyBytes>(length);
+    if (!bytes->data()) {
+        body.status = 400;
+        return body;
+    }
     qint64 got = 0;
     while (got < length) {
-        const int read = connection.read(body.data() + got, size_t(length - got));
+        const int read = connection.read(bytes->data() + got, size_t(length - got));
         if (read <= 0)
             break;
         got += read;
     }
-    if (got < length)
-        return 400;
-    const char *contentType = connection.header("Content-Type");
-    return parseBodyBytes(QByteArray(contentType ? contentType : ""), body, map) ? 200 : 400;
+    if (got < length) {
+        body.status = 400;
+        return body;
+    }
+    body.bytes = std::move(bytes);
+    return body;
+}
+
+int readRequestBody(HttpConnection &connection, QVariantMap &map)
+{
+    const RequestBody body = readRequestBodyBytes(connection);
+    if (body.status != 200 || !body.bytes)
+        return body.status;
+    return parseBodyBytes(body.contentType, body.bytes->view(), map) ? 200 : 400;
 }
 
 bool parseRequestBody(HttpConnection &connection, QVariantMap &map)

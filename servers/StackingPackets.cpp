@@ -2,6 +2,8 @@
 
 #include "remote_api/RemoteIoController.h"
 
+#include "vortan_core/JsonNesting.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -191,7 +193,7 @@ QByteArray errorPacket(const Identity &identity, StackingErrorFlags errors)
 CheckedPacket checkStackingPacket(const QByteArray &datagram, int ownProcessorType)
 {
     CheckedPacket checked;
-    if (datagram.size() > MaxReceivedBytes || hasRepeatedKey(datagram)) {
+    if (datagram.size() > MaxReceivedBytes || jsonNestsDeeperThan(datagram) || hasRepeatedKey(datagram)) {
         checked.error = StackingMalformedPackets;
         return checked;
     }

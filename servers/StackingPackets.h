@@ -74,9 +74,10 @@ struct CheckedPacket
 };
 
 // The checks, in order: size, JSON object (not an object reads as an empty one; a repeated key
-// is malformed), "protocolVersion" (absent: malformed; not the number 1: protocol mismatch),
-// "header" an object, its "processorType" (absent reads 0) compatible with ownProcessorType,
-// "packetTypeKey" present and 0 or 1. "values" is the member's to check.
+// or nesting deeper than MaxJsonNesting is malformed), "protocolVersion" (absent: malformed; not
+// the number 1: protocol mismatch), "header" an object, its "processorType" (absent reads 0)
+// compatible with ownProcessorType, "packetTypeKey" present and 0 or 1. "values" is the member's
+// to check.
 CheckedPacket checkStackingPacket(const QByteArray &datagram, int ownProcessorType);
 
 // The header's "enabledGroups", each element taken as an integer's low 8 bits.

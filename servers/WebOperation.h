@@ -46,7 +46,19 @@ struct WebOperation
     // The Authorization header as sent; empty when absent.
     QByteArray authorization;
     std::optional<WebReply> immediate;
+    // A PUT's body as read, parsed on the main thread: what its fields allocate then comes from
+    // the main thread's allocator, which gives it back (see releaseLargeBody).
+    bool isPut = false;
+    RequestBody putBody;
 };
 
+// Main thread: the operation of a PUT's body into the operation, by the body's first key in order:
+// "data" sets (the value filed by completeOperation), "subscribe" subscribes when true and
+// unsubscribes otherwise, any other leaves the operation unset. The reply instead when the body
+// gives no fields: code 8, status 400. Nothing for a GET.
+std::optional<WebReply> takePutBody(WebOperation &operation);
 // Files the operation's value by what its path resolves to in the endpoint registry. Main thread.
 void completeOperation(WebOperation &operation);
+// Main thread, once the operation has run: drops its values and, after a body of a megabyte or
+// more, gives the memory freed back to the system.
+void releaseLargeBody(WebOperation &operation);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEvent>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <CivetServer.h>
@@ -25,8 +26,6 @@
 using namespace RemoteApi;
 
 namespace {
-
-constexpr int RequestTimeoutMs = 10000;
 
 int remoteOperationEventType()
 {
@@ -130,19 +129,20 @@ std::unique_ptr<ProtocolServer> WebServer::create(RemoteIoController &controller
 
 void WebServer::start()
 {
-    std::string ports = std::to_string(m_options.port);
-    if (!m_options.bindAddress.isEmpty())
-        ports = m_options.bindAddress.toStdString() + ":" + ports;
+    // The embedded server listens on loopback only, for the front end.
     const std::vector<std::string> options = {
         "listening_ports",
-        ports,
+        "127.0.0.1:0",
         "num_threads",
         "8",
+        // The front end may hand on a burst of requests at once.
+        "listen_backlog",
+        "4096",
         "url_rewrite_patterns",
         "/default/=/api/",
-        // A client that sends half a request holds its worker no longer than this.
+        // A body the front end passed on before it arrived holds its worker no longer than this.
         "request_timeout_ms",
-        "10000",
+        std::to_string(m_options.requestTimeoutMs),
         // One write per reply; without this the reply after the first on a kept-alive connection
         // waits for the client's delayed acknowledgement.
         "tcp_nodelay",
@@ -164,7 +164,17 @@ void WebServer::start()
     } catch (const CivetException &) {
         m_server.reset();
     }
-    if (!isRunning()) {
+    const std::vector<int> backendPorts =
+        m_server && m_server->getContext() ? m_server->getListeningPorts() : std::vector<int>();
+    m_peerToken = QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
+        QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    HttpFrontEnd::Options frontEnd;
+    frontEnd.bindAddress = m_options.bindAddress;
+    frontEnd.port = m_options.port;
+    frontEnd.backendPort = backendPorts.empty() ? 0 : quint16(backendPorts.front());
+    frontEnd.peerToken = m_peerToken;
+    frontEnd.requestTimeoutMs = m_options.requestTimeoutMs;
+    if (backendPorts.empty() || !m_frontEnd.start(frontEnd)) {
         m_server.reset();
         debugPrintf("Web server failed to start\n");
         return;
@@ -185,25 +195,24 @@ void WebServer::stop()
     // their reply first. A request still arriving is ended by the request time-out.
     {
         std::unique_lock<std::mutex> lock(m_activeMutex);
-        m_activeEnded.wait_for(lock, std::chrono::milliseconds(RequestTimeoutMs),
+        m_activeEnded.wait_for(lock, std::chrono::milliseconds(m_options.requestTimeoutMs),
                                [this] { return m_activeRequests == 0; });
     }
     m_server.reset();
+    // After the embedded server: the replies it wrote last still reach their clients.
+    m_frontEnd.stop();
     m_handler.reset();
     m_shuttingDown = false;
 }
 
 bool WebServer::isRunning()
 {
-    return m_server && m_server->getContext() != nullptr;
+    return m_server && m_server->getContext() != nullptr && m_frontEnd.port() != 0;
 }
 
 quint16 WebServer::listeningPort() const
 {
-    if (!m_server)
-        return 0;
-    const std::vector<int> ports = m_server->getListeningPorts();
-    return ports.empty() ? 0 : quint16(ports.front());
+    return m_server ? m_frontEnd.port() : 0;
 }
 
 void WebServer::requestBegins()
@@ -281,9 +290,14 @@ WebReply WebServer::serve(WebOperation &operation)
         return *refused;
     if (operation.immediate)
         return *operation.immediate;
-    completeOperation(operation);
-    RemoteIoController::PowerHold hold = m_controller.holdPowerRequests();
-    return WebReply{m_controller.handleOperation(operation.input), 0, {}, std::move(hold)};
+    std::optional<WebReply> reply = takePutBody(operation);
+    if (!reply) {
+        completeOperation(operation);
+        RemoteIoController::PowerHold hold = m_controller.holdPowerRequests();
+        reply = WebReply{m_controller.handleOperation(operation.input), 0, {}, std::move(hold)};
+    }
+    releaseLargeBody(operation);
+    return *reply;
 }
 
 std::optional<WebReply> WebServer::refusedCredentials(const QByteArray &address, const QByteArray &authorization)

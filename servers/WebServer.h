@@ -1,7 +1,9 @@
 #pragma once
 // The HTTP front end of the remote-control API (server kind 1): the embedded civetweb server with
-// eight workers on a TCP port (80 by default) and one handler for "/api/". A worker never touches
-// the project: it posts the request to this object and waits until the main thread has run it.
+// eight workers and one handler for "/api/", behind an HttpFrontEnd on a TCP port (80 by default)
+// that hands it only requests that have arrived whole, so that slow clients hold no worker. A
+// worker never touches the project: it posts the request to this object and waits until the main
+// thread has run it.
 //
 // The hand-off: the worker and the posted event share one pending slot; the event's destruction
 // (run, removed by stop or dropped with the queue) wakes the worker. A worker waits at most
@@ -21,6 +23,7 @@
 // is called by the workers.
 
 #include "remote_api/controller/LoginLockOut.h"
+#include "servers/HttpFrontEnd.h"
 #include "servers/WebOperation.h"
 
 #include "remote_api/controller/ProtocolServer.h"
@@ -53,6 +56,8 @@ public:
         QByteArray bindAddress;
         // The clock of the workers' give-up and of the lock-out; null is the system's.
         WaitClock *clock = nullptr;
+        // How long a request may take to arrive, from its connection on.
+        int requestTimeoutMs = 10000;
     };
 
     explicit WebServer(RemoteIoController &controller);
@@ -72,6 +77,10 @@ public:
 
     // The port listened on while running, else 0.
     quint16 listeningPort() const;
+    // The token of the header line by which the front end names a request's client to the
+    // handler; new at every start.
+    const QByteArray &peerToken() const { return m_peerToken; }
+    HttpFrontEnd &frontEnd() { return m_frontEnd; }
 
     // Worker thread, around each request the handler serves: stop() waits for the requests in
     // progress, so that the ones it releases still write their reply.
@@ -95,6 +104,8 @@ private:
     WaitClock &m_clock;
     std::unique_ptr<CivetServer> m_server;
     std::unique_ptr<HttpHandler> m_handler;
+    HttpFrontEnd m_frontEnd;
+    QByteArray m_peerToken;
     // Held by a worker while it checks m_shuttingDown and posts, by stop() while it sets the flag
     // and removes the posted events.
     QMutex m_mutex;

@@ -1,15 +1,12 @@
 // One GET on a new loopback connection: through the web server (the worker hands the
 // request to the main thread, which runs it on the recording registry of the controller's
 // tests), beside a civetweb handler that writes a constant reply of the same size on the worker
-// itself, the cost of the hand-off. The client runs on the main thread and spins its event loop
-// while it waits for the reply.
+// itself, the cost of the hand-off; and the GET through the web server while 500 slow clients are
+// connected (goal: answered within 2 s). The client runs on the main thread and spins its event
+// loop while it waits for the reply.
 
-#include "ControllerRegistry.h"
 #include "LoopbackClient.h"
-
-#include "servers/WebServer.h"
-
-#include "remote_api/RemoteIoController.h"
+#include "LoopbackWebServer.h"
 
 #include <QCoreApplication>
 
@@ -17,10 +14,12 @@
 #include <benchmark/benchmark.h>
 #include <civetweb.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,21 +72,103 @@ void runExchanges(benchmark::State &state, quint16 port)
 
 void BM_HttpGetThroughMainThread(benchmark::State &state)
 {
-    remote_test::installTestRegistry();
+    const LoopbackWebServer server;
     remote_test::handlers().values[5] = 8;
-    RemoteIoController controller({RemoteIoController::WebServer});
-    WebServer::Options options;
-    options.port = 0;
-    options.bindAddress = "127.0.0.1";
-    WebServer server(controller, options);
-    server.start();
-    if (!server.isRunning()) {
+    if (server.port() == 0) {
         state.SkipWithError("the web server did not start");
         return;
     }
-    runExchanges(state, server.listeningPort());
+    runExchanges(state, server.port());
 }
 BENCHMARK(BM_HttpGetThroughMainThread)->UseRealTime();
+
+// The web server with the process's descriptors raised to their hard limit, for many clients of
+// its own; null, the benchmark skipped, when the server did not start.
+std::unique_ptr<LoopbackWebServer> serverForManyClients(benchmark::State &state)
+{
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    auto server = std::make_unique<LoopbackWebServer>();
+    remote_test::handlers().values[5] = 8;
+    if (server->port() == 0) {
+        state.SkipWithError("the web server did not start");
+        return nullptr;
+    }
+    return server;
+}
+
+// The same GET while 500 clients hold connections in the middle of their requests (each has sent
+// part of its head and waits), more than sixty times the workers.
+void BM_HttpGetAmong500SlowClients(benchmark::State &state)
+{
+    constexpr int SlowClients = 500;
+    const std::unique_ptr<LoopbackWebServer> server = serverForManyClients(state);
+    if (!server)
+        return;
+    std::vector<int> slow;
+    for (int i = 0; i < SlowClients; ++i) {
+        const int fd = connectLoopback(server->port());
+        if (fd < 0 || ::send(fd, "GET /api/output/net", 19, MSG_NOSIGNAL) != 19) {
+            state.SkipWithError("a slow client could not connect");
+            break;
+        }
+        slow.push_back(fd);
+    }
+    if (int(slow.size()) == SlowClients)
+        runExchanges(state, server->port());
+    for (const int fd : slow)
+        ::close(fd);
+}
+BENCHMARK(BM_HttpGetAmong500SlowClients)->UseRealTime();
+
+// 2,000 clients connect at once and each sends one GET: the time until every one has its whole
+// reply (a client that is reset or refused counts as unanswered).
+void BM_BurstOf2000Gets(benchmark::State &state)
+{
+    constexpr int Clients = 2000;
+    const std::unique_ptr<LoopbackWebServer> server = serverForManyClients(state);
+    if (!server)
+        return;
+    int unanswered = 0;
+    for (auto _ : state) {
+        std::vector<int> clients;
+        for (int i = 0; i < Clients; ++i) {
+            const int fd = connectLoopback(server->port());
+            if (fd >= 0)
+                ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+            clients.push_back(fd);
+        }
+        std::vector<std::string> replies(Clients);
+        std::vector<bool> ended(Clients, false);
+        int open = Clients;
+        while (open > 0) {
+            QCoreApplication::processEvents();
+            for (int i = 0; i < Clients; ++i) {
+                if (ended[i])
+                    continue;
+                char buffer[1024];
+                const ssize_t got = clients[i] < 0 ? 0 : ::recv(clients[i], buffer, sizeof buffer, 0);
+                if (got > 0) {
+                    replies[i].append(buffer, size_t(got));
+                } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    ended[i] = true;
+                    --open;
+                }
+            }
+        }
+        for (int i = 0; i < Clients; ++i) {
+            if (replies[i].rfind("HTTP/1.1 200", 0) != 0)
+                ++unanswered;
+            ::close(clients[i]);
+        }
+    }
+    state.counters["unanswered"] = double(unanswered) / double(state.iterations());
+}
+BENCHMARK(BM_BurstOf2000Gets)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class ConstantHandler : public CivetHandler
 {

@@ -1,5 +1,7 @@
 #include "simulator/PanelWall.h"
 
+#include "vortan_core/JsonNesting.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,6 +196,10 @@ bool parseHexBytes(const QString &text, QByteArray *bytes)
 
 std::optional<SimulatedCard> parseSimulatedCard(const QByteArray &json, QString *error)
 {
+    if (jsonNestsDeeperThan(json)) {
+        *error = jsonNestingMessage();
+        return std::nullopt;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (!document.isObject()) {
@@ -212,6 +218,10 @@ MacAddress SimulatedCard::wireAddress() const
 
 std::optional<PanelWall> parsePanelWall(const QByteArray &json, QString *error)
 {
+    if (jsonNestsDeeperThan(json)) {
+        *error = jsonNestingMessage();
+        return std::nullopt;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (!document.isObject()) {

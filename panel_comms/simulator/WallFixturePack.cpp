@@ -3,6 +3,8 @@
 #include "zentavo_objects/BuiltInTemplateData.h"
 #include "zentavo_objects/FixtureTemplateNames.h"
 
+#include "vortan_core/JsonNesting.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +80,8 @@ FixtureTemplate panelTemplate(const WallPanelType &type)
 
 std::optional<WallPanelTypes> parseWallPanelTypes(const QByteArray &json, QString *error)
 {
+    if (jsonNestsDeeperThan(json))
+        return refuse(error, jsonNestingMessage());
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)

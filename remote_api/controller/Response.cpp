@@ -1,7 +1,6 @@
 #include "remote_api/controller/Response.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace RemoteApi {
 
@@ -50,17 +49,9 @@ QString Response::toText(bool assignmentStyle) const
 
 QString numberText(double value)
 {
-    // "%g" keeps six significant digits, which cuts the values of endpoints reported with more
-    // (a Float of four decimals above 100, an uptime in seconds). Widen until the text reads back
-    // as the same number; values that six digits hold keep the exact "%g" text. QString's
-    // conversions do not follow the process's numeric locale, which Qt takes from the environment.
-    QString text;
-    for (int digits = 6; digits <= 17; ++digits) {
-        text = QString::number(value, 'g', digits);
-        if (text.toDouble() == value)
-            break;
-    }
-    return text;
+    // "%g" with six significant digits. QString's conversion does not follow the process's
+    // numeric locale, which Qt takes from the environment.
+    return QString::number(value, 'g', 6);
 }
 
 namespace {
@@ -77,8 +68,6 @@ QString valueText(const QJsonValue &value, const TextFormat &format, qint32 leve
     case QJsonValue::Object:
         return jsonToText(value.toObject(), format, level + 1);
     case QJsonValue::Array:
-        // Curve points and marker frame selections reach a text client too.
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         break;

@@ -44,8 +44,8 @@ public:
 
 // The entries of an object in ascending key order, indented by level; an object's key is followed
 // by objectSuffix and its entries one level deeper. Entries whose text is empty (empty strings,
-// nulls, objects with nothing to show) are left out. An array is written as its compact JSON text;
-// a number with as many significant digits as it needs to read back, at least the six of "%g".
+// nulls, arrays, objects with nothing to show) are left out. A number is written as "%g" with six
+// significant digits (1234567 as 1.23457e+06).
 QString jsonToText(const QJsonObject &object, const TextFormat &format, qint32 level = 0);
 
 // Sets object[k1][k2]...[km] = value, making or reusing the nested objects on the way. Keys must

@@ -26,6 +26,12 @@ bool isBoolean(const QVariant &value)
     return false;
 }
 
+// A text, which converts to a number as a type, though not all of it reads as one.
+bool isTextNotANumber(const QVariant &value)
+{
+    return (value.type() == QVariant::String || value.type() == QVariant::ByteArray) && !numberOf(value);
+}
+
 bool isIntegral(const QVariant &value)
 {
     const std::optional<double> number = numberOf(value);
@@ -80,9 +86,9 @@ bool valueMatchesType(ValueType type, const QVariant &value)
     case Type::Boolean:
         return isBoolean(value);
     case Type::Integer:
-        return isIntegral(value);
+        return isIntegral(value) || isTextNotANumber(value);
     case Type::Float:
-        return numberOf(value).has_value();
+        return numberOf(value).has_value() || isTextNotANumber(value);
     case Type::ByteArray:
         return value.canConvert<QByteArray>();
     case Type::Array:

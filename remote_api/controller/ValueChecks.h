@@ -5,6 +5,11 @@
 // lines, JSON values from HTTP bodies. A text counts as a number only when all of it reads as one
 // ("12abc" does not); JSON numbers and numeric texts count alike.
 //
+// A text that is not a number suits an Integer or Float endpoint's type (a text converts to a
+// number) and always fails its range check: such a text never reaches a setter, and the client is
+// told the range ("abc" for an endpoint whose range holds 0 included, which would otherwise be
+// set to 0).
+//
 // Value code, any thread.
 
 #include "remote_api/registry/EndPointDescriptor.h"

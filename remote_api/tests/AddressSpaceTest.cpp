@@ -442,6 +442,9 @@ TEST_F(AddressSpaceSetTest, AccessTypeAndRangeOfEveryRow)
                 EXPECT_EQ(refused.messages, QStringList{message});
             }
             EXPECT_EQ(set(row, 2.5).code, Code::BadParameterType);
+            const Response text = set(row, QStringLiteral("abc"));
+            EXPECT_EQ(text.code, Code::BadParameterValue);
+            EXPECT_EQ(text.messages, QStringList{message});
             EXPECT_EQ(takeAddressSpaceCalls(), QString());
         }
         if (row.type == QLatin1String("Float")) {
@@ -457,7 +460,8 @@ TEST_F(AddressSpaceSetTest, AccessTypeAndRangeOfEveryRow)
                     EXPECT_EQ(set(row, bound + outward * std::fabs(bound) * 1e-3).code, Code::BadParameterValue);
                 }
             }
-            EXPECT_EQ(set(row, QStringLiteral("12abc")).code, Code::BadParameterType);
+            // Refused by its range, whether the range holds 0 or not.
+            EXPECT_EQ(set(row, QStringLiteral("12abc")).code, Code::BadParameterValue);
             EXPECT_EQ(takeAddressSpaceCalls(), QString());
         }
         if (row.type == QLatin1String("Boolean")) {

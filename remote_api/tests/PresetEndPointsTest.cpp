@@ -130,7 +130,10 @@ TEST_F(PresetEndPointsTest, RecallByNumber)
         {5, Code::ObjectNotFound, nullptr},
         {129, Code::BadParameterValue, "Value for endpoint 'Active Preset Number' not within allowed range: [1:128]"},
         {0, Code::BadParameterValue, "Value for endpoint 'Active Preset Number' not within allowed range: [1:128]"},
-        {QStringLiteral("three"), Code::BadParameterType, nullptr},
+        // A text that is not a number suits the type and is refused by the range.
+        {QStringLiteral("abc"), Code::BadParameterValue,
+         "Value for endpoint 'Active Preset Number' not within allowed range: [1:128]"},
+        {2.5, Code::BadParameterType, nullptr},
     };
     for (const auto &row : refused) {
         const Response reply = setOne(QStringLiteral("presets/active/number"), row.value);

@@ -112,7 +112,14 @@ TEST_F(SubscriptionTest, RepliesAndDeliveries)
     EXPECT_EQ(controller.subscriptions().count(path("output/global-colour/gamma")), 0u);
     EXPECT_EQ(reply(Operation::Unsubscribe, "output", telnet1), "3 Unubscribed from output");
     EXPECT_EQ(controller.subscriptions().count(path("output")), 0u);
-    EXPECT_EQ(reply(Operation::Unsubscribe, "output", telnet1), "10 No subscription found at output");
+    // The path had subscribers: a second unsubscribe finds no matching one, not no subscription.
+    EXPECT_EQ(reply(Operation::Unsubscribe, "output", telnet1), "10 No matching subscriber found at output");
+    EXPECT_EQ(reply(Operation::Unsubscribe, "output/global-colour/gamma", web2),
+              "10 No matching subscriber found at output/global-colour/gamma");
+    EXPECT_EQ(reply(Operation::Unsubscribe, "system", telnet1), "10 No subscription found at system");
+    // Subscribed again, the path is an entry of the table once more.
+    EXPECT_EQ(reply(Operation::Subscribe, "output", telnet1), "3 Subscribed to output");
+    EXPECT_EQ(reply(Operation::Unsubscribe, "output", telnet1), "3 Unubscribed from output");
 }
 
 TEST_F(SubscriptionTest, AClosedConnectionLeavesNothingForALaterOneWithItsId)

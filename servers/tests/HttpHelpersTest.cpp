@@ -1,12 +1,15 @@
 // The HTTP helpers: replies byte for byte as they go on the wire, query strings, request bodies of
 // each content type, the Content-Length cases (missing, zero, not a number, above the limit, more
-// announced than sent) and JSON bodies that repeat a member name.
+// announced than sent), JSON bodies that repeat a member name, and when the front end hands an
+// arriving request on.
 
 #include "FakeHttpConnection.h"
 
+#include "servers/HttpFrontEnd.h"
 #include "servers/HttpHelpers.h"
 
 #include "testing/Bytes.h"
+#include "vortan_core/JsonNesting.h"
 
 #include <QJsonArray>
 
@@ -33,31 +36,37 @@ TEST(HttpResponse, WritesTheWholeReplyInOneWrite)
     const Case cases[] = {
         {"json object", HttpResponse(QByteArrayLiteral("200 OK"), QJsonObject{{QStringLiteral("a"), 1}}),
          "HTTP/1.1 200 OK\r\n"
+         "Connection: close\r\n"
          "Content-Type: application/json\r\n"
          "Content-Length: 7\r\n"
          "\r\n"
          "{\"a\":1}\r\n"},
         {"json array", HttpResponse(QByteArrayLiteral("404 Not Found"), QJsonArray{1, QStringLiteral("b")}),
-         "HTTP/1.1 404 Not Found\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n[1,\"b\"]\r\n"},
+         "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: "
+         "7\r\n\r\n[1,\"b\"]\r\n"},
         {"cookies then headers in name order", withCookies,
          "HTTP/1.1 200 OK\r\n"
          "Set-Cookie: b=2\r\n"
          "Set-Cookie: a=1\r\n"
          "Set-Cookie: original_url=/x?y; Path=/; HttpOnly\r\n"
          "A: 2\r\n"
+         "Connection: close\r\n"
          "Content-Type: text/plain\r\n"
          "X-B: 1\r\n"
          "Content-Length: 2\r\n"
          "\r\n"
          "hi\r\n"},
         {"too many requests", HttpResponse::tooManyRequests(30),
-         "HTTP/1.1 429 Too Many Requests\r\nContent-Type: text/html\r\nRetry-After: 30\r\nContent-Length: "
+         "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Type: text/html\r\nRetry-After: "
+         "30\r\nContent-Length: "
          "0\r\n\r\n\r\n"},
         {"negative retry", HttpResponse::tooManyRequests(-5),
-         "HTTP/1.1 429 Too Many Requests\r\nContent-Type: text/html\r\nRetry-After: -5\r\nContent-Length: "
+         "HTTP/1.1 429 Too Many Requests\r\nConnection: close\r\nContent-Type: text/html\r\nRetry-After: "
+         "-5\r\nContent-Length: "
          "0\r\n\r\n\r\n"},
         {"redirect", HttpResponse::redirect(QByteArrayLiteral("/login")),
-         "HTTP/1.1 302 Found\r\nContent-Type: text/html\r\nLocation: /login\r\nContent-Length: 0\r\n\r\n\r\n"},
+         "HTTP/1.1 302 Found\r\nConnection: close\r\nContent-Type: text/html\r\nLocation: /login\r\nContent-Length: "
+         "0\r\n\r\n\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,9 +81,10 @@ TEST(HttpResponse, WithHeadersLetsTheGivenValueWin)
 {
     HttpResponse response(QByteArrayLiteral("200 OK"), QByteArray(), QByteArrayLiteral("text/html"));
     response.withHeaders({{"A", "old"}, {"B", "kept"}}).withHeaders({{"A", "new"}});
-    EXPECT_PRED_FORMAT2(sameBytes, response.bytes(),
-                        QByteArray("HTTP/1.1 200 OK\r\nA: new\r\nB: kept\r\nContent-Type: text/html\r\n"
-                                   "Content-Length: 0\r\n\r\n\r\n"));
+    EXPECT_PRED_FORMAT2(
+        sameBytes, response.bytes(),
+        QByteArray("HTTP/1.1 200 OK\r\nA: new\r\nB: kept\r\nConnection: close\r\nContent-Type: text/html\r\n"
+                   "Content-Length: 0\r\n\r\n\r\n"));
 }
 
 TEST(HttpHelpers, WriteFormattedWritesOnce)
@@ -157,18 +167,67 @@ TEST(HttpHelpers, RequestBodies)
                                  "second line\r\n"
                                  "--XyZ--\r\n";
     const QByteArray nulForm("a=1\0b=2", 7);
+    // The body of a remote crash: Qt's conversion to variants recursed once per level.
+    const QByteArray tooDeep = "{\"data\":" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}";
+    // The object and its value's lists together reach the bound exactly.
+    const QByteArray atTheBound =
+        "{\"data\":" + QByteArray(MaxJsonNesting - 1, '[') + QByteArray(MaxJsonNesting - 1, ']') + "}";
+    // A body's fields, not its bytes, decide what it costs once parsed: a form of many short items
+    // held a worker's memory at hundreds of megabytes.
+    QByteArray manyItems = "data=1";
+    for (int i = 1; i < MaxRequestBodyFields; ++i)
+        manyItems += "&data=1";
+    const QByteArray tooManyItems = manyItems + "&data=2";
+    QByteArray manyParts;
+    for (int i = 0; i <= MaxRequestBodyFields; ++i)
+        manyParts += "--XyZ\r\nContent-Disposition: form-data; name=\"p" + QByteArray::number(i) + "\"\r\n\r\n1\r\n";
+    const QByteArray manyValues = "{\"data\":[" + QByteArray(MaxRequestBodyFields, '1').replace("1", "1,") + "1]}";
+    QVariant deepest = QVariantList();
+    for (int level = 1; level < MaxJsonNesting - 1; ++level)
+        deepest = QVariantList{deepest};
     const BodyCase cases[] = {
         {"json object", "application/json", "17", R"({"data":5,"b":[]})", 200, {{"data", 5}, {"b", QVariantList()}}},
         {"json with charset", "application/json; charset=utf-8", "10", R"({"data":5})", 200, {{"data", 5}}},
         {"json not an object", "application/json", "3", "[1]", 200, {}},
         {"json broken", "application/json", "9", R"({"data":})", 400, {{"kept", 1}}},
         {"json repeated key", "application/json", "17", R"({"a":1,"\u0061":2})", 400, {{"kept", 1}}},
+        {"json nested too deep", "application/json", QByteArray::number(tooDeep.size()), tooDeep, 400, {{"kept", 1}}},
+        {"json at the nesting bound",
+         "application/json",
+         QByteArray::number(atTheBound.size()),
+         atTheBound,
+         200,
+         {{"data", deepest}}},
         {"form",
          "application/x-www-form-urlencoded",
          "16",
          "a=1&a=2&b=x+y%21",
          200,
          {{"a", QStringLiteral("2")}, {"b", QStringLiteral("x y!")}}},
+        {"form of as many items as allowed",
+         "application/x-www-form-urlencoded",
+         QByteArray::number(manyItems.size()),
+         manyItems,
+         200,
+         {{"data", QStringLiteral("1")}}},
+        {"form of one item more",
+         "application/x-www-form-urlencoded",
+         QByteArray::number(tooManyItems.size()),
+         tooManyItems,
+         400,
+         {{"kept", 1}}},
+        {"multipart of one part more than allowed",
+         "multipart/form-data; boundary=XyZ",
+         QByteArray::number(manyParts.size()),
+         manyParts,
+         400,
+         {{"kept", 1}}},
+        {"json of more values than allowed",
+         "application/json",
+         QByteArray::number(manyValues.size()),
+         manyValues,
+         400,
+         {{"kept", 1}}},
         {"form up to a zero byte",
          "application/x-www-form-urlencoded",
          "7",
@@ -260,6 +319,56 @@ TEST(HttpHelpers, RepeatedJsonKeys)
     };
     for (const auto &[json, repeats] : cases)
         EXPECT_EQ(jsonRepeatsKey(QByteArray(json)), repeats) << json;
+}
+
+} // namespace
+
+namespace {
+
+TEST(HttpFrontEnd, ARequestGoesOnOnceWholeOrWhenItCannotBeHeld)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool goesOn;
+        qint64 bodyBytes;
+    };
+    const QByteArray put = "PUT /api/x HTTP/1.1\r\nContent-Length: 20\r\n\r\n";
+    const Case cases[] = {
+        {"nothing yet", "", false, 0},
+        {"half a request line", "GET /api/out", false, 0},
+        {"a head without its blank line", "GET /api/x HTTP/1.1\r\nHost: unit\r\n", false, 0},
+        {"a whole GET", "GET /api/x HTTP/1.1\r\nHost: unit\r\n\r\n", true, 0},
+        {"a head ended by bare line feeds", "GET /api/x HTTP/1.1\nHost: unit\n\n", true, 0},
+        {"a body still arriving", put + "{\"data\":", false, 20},
+        {"the whole body", put + QByteArray(20, ' '), true, 0},
+        {"the length in any case", "PUT /api/x HTTP/1.1\r\ncontent-LENGTH: 3\r\n\r\n1", false, 3},
+        {"a body above the limit", "PUT /api/x HTTP/1.1\r\nContent-Length: 8388609\r\n\r\n", true, 0},
+        {"a length that is no number", "PUT /api/x HTTP/1.1\r\nContent-Length: x\r\n\r\n", true, 0},
+        {"a body in chunks", "PUT /api/x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n", true, 0},
+        {"a head past its limit", "GET /" + QByteArray(HttpFrontEnd::MaxHeadBytes, 'a'), true, 0},
+        {"a head at its limit", QByteArray(HttpFrontEnd::MaxHeadBytes, 'a'), false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpFrontEnd::Arrival arrival = HttpFrontEnd::arrivalOf(c.bytes);
+        EXPECT_EQ(arrival.goesOn, c.goesOn);
+        EXPECT_EQ(arrival.bodyBytes, c.bodyBytes);
+    }
+}
+
+TEST(HttpFrontEnd, ThePeerLineIsBelievedOnlyWithTheToken)
+{
+    const QByteArray line = HttpFrontEnd::peerHeader("secret", {"192.0.2.7", 12});
+    EXPECT_EQ(line, QByteArray("X-Corvane-Peer: secret 192.0.2.7 12"));
+    const HttpFrontEnd::Peer read = HttpFrontEnd::peerOf("secret 192.0.2.7 12", "secret");
+    EXPECT_EQ(read.address, QByteArray("192.0.2.7"));
+    EXPECT_EQ(read.connection, 12u);
+    for (const char *forged : {"other 192.0.2.7 12", "192.0.2.7 12", "secret 192.0.2.7", "secret 192.0.2.7 x", ""})
+        EXPECT_TRUE(HttpFrontEnd::peerOf(forged, "secret").address.isEmpty()) << forged;
+    EXPECT_TRUE(HttpFrontEnd::peerOf("secret 192.0.2.7 12", "").address.isEmpty());
+    EXPECT_TRUE(HttpFrontEnd::peerOf(nullptr, "secret").address.isEmpty());
 }
 
 } // namespace

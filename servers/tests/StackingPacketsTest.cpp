@@ -3,6 +3,8 @@
 
 #include "servers/StackingPackets.h"
 
+#include "vortan_core/JsonNesting.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -102,6 +104,15 @@ TEST(StackingPacketsTest, TheReceivingChecksRunInOrderAndStopAtTheFirstFailure)
         EXPECT_EQ(checked.error, test.error);
         EXPECT_EQ(checked.type, test.type);
     }
+
+    // Values nested past the bound are malformed before any tree operation recurses into them.
+    const QByteArray header = R"({"protocolVersion":1,"header":{"processorType":3},"packetTypeKey":0,"values":)";
+    const auto nestedValues = [&header](int depth) {
+        return header + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    };
+    EXPECT_EQ(checkStackingPacket(nestedValues(MaxJsonNesting - 1), 3).error, 0u);
+    EXPECT_EQ(checkStackingPacket(nestedValues(MaxJsonNesting), 3).error, StackingMalformedPackets);
+    EXPECT_EQ(checkStackingPacket(nestedValues(5000), 3).error, StackingMalformedPackets);
 
     // Above 64 KiB a datagram is dropped unread; at 64 KiB it is parsed.
     QByteArray padded = dataPacket(leaderIdentity(), {}, {});

@@ -2,7 +2,7 @@
 // (a free loopback port without root), the status of each response code, verb picking, PUT sets
 // read back, the body limits, the refusal of cross-site state changes, the password and its
 // lock-out on an injected clock, the worker's give-up, stop() with a request waiting, the
-// embedded server's own answers, and half-sent requests that do not hold the workers.
+// embedded server's own answers, and slow clients that hold no worker.
 
 #include "ControllerRegistry.h"
 #include "SpinUntil.h"
@@ -19,7 +19,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QHostInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,21 @@ protected:
         }
         if (m_savedNamespace >= 0)
             close(m_savedNamespace);
+    }
+
+    // A server of the test's own on a loopback port, with that request time-out.
+    void restartWithRequestTimeout(int timeoutMs)
+    {
+        server->stop();
+        WebServer::Options options;
+        options.port = 0;
+        options.bindAddress = "127.0.0.1";
+        options.clock = &clock;
+        options.requestTimeoutMs = timeoutMs;
+        server = std::make_unique<WebServer>(*controller, options);
+        server->start();
+        ASSERT_TRUE(server->isRunning());
+        port = server->listeningPort();
     }
 
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
@@ -207,6 +224,12 @@ TEST_F(WebServerTest, GetPathsAndVerbs)
     EXPECT_EQ(set.json().value(QStringLiteral("bit-depth")).toVariant().toInt(), 12);
 
     EXPECT_EQ(request(QStringLiteral("/api/output/network/bit-depth?set=13")).status, 400);
+    // A query value is text: one that is not a number is refused by the endpoint's range.
+    const Reply text = request(QStringLiteral("/api/presets/active/number?set=abc"));
+    EXPECT_EQ(text.status, 400);
+    EXPECT_EQ(text.body,
+              QByteArray(R"({"error-messages":["Value for endpoint 'Active Preset Number' not within )"
+                         R"(allowed range: [1:128]"],"response-code":"Bad input parameter value"})"));
     EXPECT_EQ(request(QStringLiteral("/api/output/global-colour?set&gamma=2.5")).status, 200);
     EXPECT_DOUBLE_EQ(remote_test::handlers().values[GammaId].toDouble(), 2.5);
 }
@@ -229,6 +252,9 @@ TEST_F(WebServerTest, PutBodies)
         {"/api/output/network/bit-depth", R"({"data": 9, "data": 10})", 400, "Missing or malformed"},
         {"/api/output/network/bit-depth", R"({"data": )", 400, "Missing or malformed"},
         {"/api/output/network/bit-depth", "[9]", 400, "Missing or malformed"},
+        // Nested deep enough to run a worker's stack out in the conversion to variants.
+        {"/api/output/network/bit-depth", "{\"data\":" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}", 400,
+         "Missing or malformed"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body.constData());
@@ -260,6 +286,19 @@ TEST_F(WebServerTest, BodyLimits)
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth);
 }
 
+TEST_F(WebServerTest, EveryReplySaysTheConnectionCloses)
+{
+    // Two requests pipelined on one connection: the server answers the first, says that it closes
+    // and closes, so the client knows the second went unread.
+    const QByteArray replies = raw("GET /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n\r\n"
+                                   "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n\r\n",
+                                   true);
+    EXPECT_TRUE(replies.startsWith("HTTP/1.1 200 OK\r\n")) << replies.constData();
+    EXPECT_EQ(replies.count("HTTP/1.1 "), 1) << replies.constData();
+    const int headerEnd = replies.indexOf("\r\n\r\n");
+    EXPECT_TRUE(replies.left(headerEnd + 2).contains("\r\nConnection: close\r\n")) << replies.constData();
+}
+
 TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
 {
     struct Case
@@ -269,6 +308,7 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
         int status;
     };
     const QString ownOrigin = QStringLiteral("Origin: http://127.0.0.1:%1").arg(port);
+    const QString hostName = QHostInfo::localHostName().toUpper();
     const Case cases[] = {
         {"?set=9", {"Origin: http://evil.example"}, 403},
         {"?set=9", {"Sec-Fetch-Site: cross-site"}, 403},
@@ -278,6 +318,11 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
         {"?subscribe", {"Origin: http://evil.example"}, 403},
         {"?unsubscribe", {"Sec-Fetch-Site: cross-site"}, 403},
         {"?set=9", {"Host: unit.local", "Origin: http://evil.unit.local"}, 403},
+        // A page whose name was rebound to the unit's address: same-origin to itself, but its
+        // Host is not the unit.
+        {"?set=9", {"Host: evil.example", "Origin: http://evil.example"}, 403},
+        {"?set=9", {"Host: evil.example:80", "Sec-Fetch-Site: same-origin"}, 403},
+        {"?subscribe", {"Host: evil.example", "Sec-Fetch-Site: none"}, 403},
         // Reads are not affected.
         {"", {"Origin: http://evil.example"}, 200},
         {"?help", {"Sec-Fetch-Site: cross-site"}, 200},
@@ -297,6 +342,7 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
     // preflight for one is not granted.
     const QStringList refusedPuts[] = {
         {"-H", "Origin: http://evil.example"},
+        {"-H", "Host: evil.example", "-H", "Origin: http://evil.example"},
         {"-H", "Sec-Fetch-Site: cross-site"},
         {"-H", "Referer: http://evil.example/page"},
     };
@@ -321,7 +367,12 @@ TEST_F(WebServerTest, CrossSiteStateChangesAreRefused)
                                   {"-H", ownOrigin},
                                   {"-H", "Sec-Fetch-Site: same-origin", "-H", "Referer: " + url("/x")},
                                   {"-H", "Sec-Fetch-Site: none"},
-                                  {"-H", "Host: unit.local:80", "-H", "Origin: http://UNIT.local"}};
+                                  // The unit's own names.
+                                  {"-H", "Host: " + hostName + ":80", "-H", "Origin: http://" + hostName},
+                                  {"-H", "Host: " + hostName + ".local.", "-H", "Sec-Fetch-Site: same-origin"},
+                                  {"-H", "Host: localhost", "-H", "Origin: http://localhost"},
+                                  // A script's request, whatever its Host.
+                                  {"-H", "Host: evil.example"}};
     int value = InitialBitDepth;
     for (const QStringList &arguments : served) {
         value = value == 12 ? 9 : value + 1;
@@ -397,24 +448,128 @@ TEST_F(WebServerTest, APortInUseLeavesTheServerStopped)
     EXPECT_EQ(second.listeningPort(), 0);
 }
 
-TEST_F(WebServerTest, HalfSentRequestsDoNotHoldTheWorkers)
+// A connection to the port, or -1.
+int connectTo(quint16 port)
 {
-    // Eight clients that never finish their request line take every worker until the request
-    // time-out ends them; the ninth is then served.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has closed the connection (false while it is open with nothing to read).
+bool closedByServer(int fd)
+{
+    char byte;
+    return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(WebServerTest, SlowClientsHoldNoWorker)
+{
+    // Five times as many clients as workers, each in the middle of its request, and a request
+    // time-out they will not reach: a client whose request is whole is served among them.
+    restartWithRequestTimeout(600000);
+    const QByteArray partial[] = {
+        "",
+        "GET /api/out",
+        "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n",
+        "PUT /api/output/network/bit-depth HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+        "{\"data\":",
+    };
     std::vector<int> stalled;
-    for (int i = 0; i < 8; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        ASSERT_EQ(::write(fd, "GET /api/out", 12), 12);
+    for (int i = 0; i < 40; ++i) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        const QByteArray &bytes = partial[i % 4];
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
         stalled.push_back(fd);
     }
     EXPECT_EQ(request(QStringLiteral("/api/output/network/bit-depth")).status, 200);
+    EXPECT_EQ(put(QStringLiteral("/api/output/network/bit-depth"), R"({"data": 11})").status, 200);
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 11);
+    for (const int fd : stalled)
+        EXPECT_FALSE(closedByServer(fd)) << "a slow client was dropped before its time-out";
+
+    // The bodies held so far go on once the rest of them arrives.
+    const QByteArray rest = " 9" + QByteArray(89, ' ') + "}";
+    for (size_t i = 3; i < stalled.size(); i += 4) {
+        ASSERT_EQ(::write(stalled[i], rest.constData(), size_t(rest.size())), rest.size());
+        QByteArray reply;
+        ASSERT_TRUE(spinUntil([&] {
+            char buffer[4096];
+            const ssize_t got = recv(stalled[i], buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0)
+                reply.append(buffer, int(got));
+            return got == 0;
+        }));
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << reply.constData();
+    }
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 9);
     for (const int fd : stalled)
         close(fd);
+}
+
+TEST_F(WebServerTest, LargeValuesPassBothWays)
+{
+    // Several times what the front end holds of a connection each way at once.
+    const QString name(3 * 1024 * 1024, QLatin1Char('n'));
+    QTemporaryFile body;
+    ASSERT_TRUE(body.open());
+    body.write("{\"data\": \"" + name.toLatin1() + "\"}");
+    body.close();
+    const Reply set = request(
+        QStringLiteral("/api/system/processor-name"),
+        {"-X", "PUT", "-H", "Content-Type: application/json", "--data-binary", QLatin1Char('@') + body.fileName()});
+    EXPECT_EQ(set.status, 200);
+    EXPECT_EQ(remote_test::handlers().values[11].toString().size(), name.size());
+    const Reply get = request(QStringLiteral("/api/system/processor-name"));
+    EXPECT_EQ(get.status, 200);
+    EXPECT_EQ(get.json().value(QStringLiteral("processor-name")).toString().size(), name.size());
+}
+
+TEST_F(WebServerTest, AClientThatWaitsToBeAskedForItsBodyIsAskedOnce)
+{
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    const QByteArray head = "PUT /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n"
+                            "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: 11\r\n\r\n";
+    ASSERT_EQ(::write(fd, head.constData(), size_t(head.size())), head.size());
+    QByteArray received;
+    const auto receive = [&] {
+        char buffer[4096];
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0)
+            received.append(buffer, int(got));
+        return got == 0;
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        receive();
+        return received.contains("\r\n\r\n");
+    }));
+    EXPECT_EQ(received, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+    ASSERT_EQ(::write(fd, "{\"data\": 9}", 11), 11);
+    ASSERT_TRUE(spinUntil(receive));
+    close(fd);
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n")) << received.constData();
+    EXPECT_EQ(received.count("100 Continue"), 1) << received.constData();
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), 9);
+}
+
+TEST_F(WebServerTest, ARequestThatDoesNotArriveInTimeIsClosedUnanswered)
+{
+    restartWithRequestTimeout(100);
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "GET /api/out", 12), 12);
+    EXPECT_TRUE(spinUntil([fd] { return closedByServer(fd); })) << "the slow client was not closed";
+    close(fd);
+    EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth);
 }
 
 // The password: the digest of "secret" on the unit's processor properties.
@@ -498,6 +653,9 @@ TEST_F(WebServerPasswordTest, RepeatedFailuresLockTheAddressOut)
     }();
     EXPECT_EQ(locked.status, 429);
     EXPECT_TRUE(locked.headers.contains("Retry-After: 1\r\n")) << locked.headers.constData();
+    // A client cannot name another address for itself in the line by which the front end names it.
+    EXPECT_EQ(request(path, {"-u", "x:secret", "-H", "X-Corvane-Peer: forged 192.0.2.9"}).status, 429);
+    EXPECT_EQ(request(path, {"-u", "x:secret", "-H", "X-Corvane-Peer: 192.0.2.9"}).status, 429);
 }
 
 TEST_F(WebServerPasswordTest, TheLockOutIsCappedAtOneMinute)

@@ -193,9 +193,11 @@ TEST_F(E2eRemoteWeb, GetsSetsAndSubscriptionsWithTheirRefusals)
     const Refusal refusals[] = {
         {"above the range", QStringLiteral("?set=10.5"), {}, 400, "Bad input parameter value"},
         {"below the range", QStringLiteral("?set=-1"), {}, 400, "Bad input parameter value"},
-        {"not a number", QStringLiteral("?set=fast"), {}, 400, "Bad input parameter type"},
+        // A text suits a number's type; one that is not a number is refused by the range.
+        {"not a number", QStringLiteral("?set=fast"), {}, 400, "Bad input parameter value"},
         {"above the range in a body", {}, R"({"data": 11})", 400, "Bad input parameter value"},
-        {"a text in a body", {}, R"({"data": "slow"})", 400, "Bad input parameter type"},
+        {"a text in a body", {}, R"({"data": "slow"})", 400, "Bad input parameter value"},
+        {"a list in a body", {}, R"({"data": [1]})", 400, "Bad input parameter type"},
         {"no operation in a body", {}, R"({"value": 1})", 400, "Bad operation"},
         {"a body that is no JSON object", {}, R"([1])", 400, "Missing or malformed input parameter(s)"},
     };
@@ -226,7 +228,11 @@ TEST_F(E2eRemoteWeb, GetsSetsAndSubscriptionsWithTheirRefusals)
     const Step steps[] = {
         {BlackoutEnabled, {}, R"({"subscribe": true})", 200, QStringLiteral("Subscribed to ") + path},
         {BlackoutEnabled, QStringLiteral("?unsubscribe"), {}, 200, QStringLiteral("Unubscribed from ") + path},
-        {BlackoutEnabled, QStringLiteral("?unsubscribe"), {}, 400, QStringLiteral("No subscription found at ") + path},
+        {BlackoutEnabled,
+         QStringLiteral("?unsubscribe"),
+         {},
+         400,
+         QStringLiteral("No matching subscriber found at ") + path},
         {BlackoutEnabled, QStringLiteral("?subscribe"), {}, 200, QStringLiteral("Subscribed to ") + path},
         {BlackoutEnabled, {}, R"({"subscribe": false})", 200, QStringLiteral("Unubscribed from ") + path},
         {QStringLiteral("/api/override/blackout/colour"), {}, R"({"subscribe": true})", 404, {}},
@@ -308,6 +314,9 @@ TEST_F(E2eRemoteWeb, ClientsThatLeaveInTheMiddleAndCrossSiteChanges)
         {"a set a browser marks cross-site", {"-H", "Sec-Fetch-Site: cross-site"}, QStringLiteral("?set=8")},
         {"a set linked from another page", {"-H", "Referer: http://evil.example/show"}, QStringLiteral("?set=8")},
         {"a subscription from another origin", {"-H", "Origin: http://evil.example"}, QStringLiteral("?subscribe")},
+        {"a set from a page whose name was rebound to the unit",
+         {"-H", "Host: evil.example", "-H", "Origin: http://evil.example"},
+         QStringLiteral("?set=8")},
         {"a body from another origin",
          {"-X", "PUT", "-H", "Origin: http://evil.example", "-H", "Content-Type: application/json", "--data-binary",
           R"({"data": 8})"},

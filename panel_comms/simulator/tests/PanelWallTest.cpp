@@ -111,6 +111,13 @@ TEST(PanelWall, RefusesMalformedDescriptions)
         EXPECT_FALSE(parsePanelWall(text, &error));
         EXPECT_FALSE(error.isEmpty());
     }
+    const QByteArray tooDeep = R"({"cards": )" + QByteArray(100, '[') + QByteArray(100, ']') + "}";
+    QString wallError;
+    EXPECT_FALSE(parsePanelWall(tooDeep, &wallError));
+    EXPECT_EQ(wallError.toStdString(), "nested deeper than 64 levels");
+    QString cardError;
+    EXPECT_FALSE(parseSimulatedCard(tooDeep, &cardError));
+    EXPECT_EQ(cardError.toStdString(), "nested deeper than 64 levels");
 }
 
 struct ShippedWall

@@ -166,6 +166,8 @@ TEST(WallFixturePack, ReadsADescriptionAndRefusesMalformedOnes)
     const Case cases[] = {
         {"[]", "not a JSON object"},
         {"{", "not JSON: unterminated object"},
+        {description(GoodPack, GoodMakers, QString(100, QLatin1Char('[')) + QString(100, QLatin1Char(']'))),
+         "nested deeper than 64 levels"},
         {description(R"({"name": "P", "version": "1.0", "created": "2025-01-06T00:00:00Z"})", GoodMakers, GoodTypes),
          "\"pack\" needs a name, a UUID, a version and a creation time (and texts without control characters)"},
         {description(R"({"name": "P\u0014", "uuid": "{1994a760-28bf-4af7-b408-266231fafe24}", "version": "1.0",)"

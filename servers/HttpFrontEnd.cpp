@@ -1,0 +1,727 @@
+#include "servers/HttpFrontEnd.h"
+
+#include "servers/HttpHelpers.h"
+
+#include "vortan_core/Log.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr qint64 MaxHeldBodyBytes = 64 * 1024 * 1024;
+// The most bytes a relayed connection holds in each direction: a reader that does not keep up
+// slows its writer down.
+constexpr int RelayBytes = 256 * 1024;
+// After its reply a connection reads and drops what the client still sends, so that closing it
+// does not reset the reply on its way; at most this long.
+constexpr int LingerMs = 1000;
+constexpr int DrainMs = 1000;
+// Without a descriptor to spare, accepting waits this long before it tries again.
+constexpr int AcceptPauseMs = 50;
+constexpr char PeerHeaderName[] = "X-Corvane-Peer";
+
+uint64_t nowMs()
+{
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+} // namespace
+
+namespace front_end {
+
+enum class Stage {
+    Arriving, // the request is read and held
+    Relaying, // the request went to the embedded server; bytes pass both ways
+    Lingering, // the reply is out; the client's further bytes are dropped
+};
+
+struct Connection
+{
+    int client = -1;
+    int backend = -1;
+    Stage stage = Stage::Arriving;
+    bool backendConnected = false;
+    bool clientEnded = false;
+    bool backendEnded = false;
+    // Arriving: the request's head so far. Relaying: the bytes waiting for the embedded server.
+    QByteArray fromClient;
+    QByteArray toClient;
+    // A body held until it has arrived, in pages of its own (a buffer grown on this thread's heap
+    // would leave its largest size held after it), and how much of it arrived and went on.
+    std::unique_ptr<RequestBodyBytes> body;
+    qint64 bodyArrived = 0;
+    qint64 bodySent = 0;
+    QByteArray address;
+    quint64 number = 0;
+    // Dropped once the reply is with the client.
+    std::shared_ptr<void> hold;
+    uint64_t deadlineMs = 0;
+};
+
+} // namespace front_end
+
+namespace {
+
+using front_end::Connection;
+using front_end::Stage;
+
+// Where the head ends (the index after its blank line), or -1.
+int headEnd(const QByteArray &bytes)
+{
+    const int crlf = bytes.indexOf("\r\n\r\n");
+    const int lf = bytes.indexOf("\n\n");
+    if (crlf >= 0 && (lf < 0 || crlf < lf))
+        return crlf + 4;
+    return lf < 0 ? -1 : lf + 2;
+}
+
+// The value of a head's header (names compared without case), or null.
+QByteArray headerValue(const QByteArray &head, const QByteArray &name)
+{
+    int start = head.indexOf('\n') + 1;
+    while (start > 0 && start < head.size()) {
+        int end = head.indexOf('\n', start);
+        if (end < 0)
+            end = head.size();
+        const QByteArray line = head.mid(start, end - start);
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+        start = end + 1;
+    }
+    return QByteArray();
+}
+
+enum class Received {
+    WouldBlock,
+    Full, // the limit was reached; more may wait
+    Ended,
+    Failed,
+};
+
+// Reads what the socket holds into into (dropped when into is null) while into holds less than
+// limit bytes.
+Received receiveAll(int fd, QByteArray *into, int limit)
+{
+    char buffer[16384];
+    while (!into || into->size() < limit) {
+        const size_t room = into ? std::min<size_t>(sizeof buffer, size_t(limit - into->size())) : sizeof buffer;
+        const ssize_t got = ::recv(fd, buffer, room, 0);
+        if (got > 0) {
+            if (into)
+                into->append(buffer, int(got));
+        } else if (got == 0) {
+            return Received::Ended;
+        } else if (errno != EINTR) {
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Received::WouldBlock : Received::Failed;
+        }
+    }
+    return Received::Full;
+}
+
+// Reads into the held body until it has all arrived.
+Received receiveBody(int fd, Connection &connection)
+{
+    while (connection.bodyArrived < connection.body->size()) {
+        const ssize_t got = ::recv(fd, connection.body->data() + connection.bodyArrived,
+                                   size_t(connection.body->size() - connection.bodyArrived), 0);
+        if (got > 0)
+            connection.bodyArrived += got;
+        else if (got == 0)
+            return Received::Ended;
+        else if (errno != EINTR)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Received::WouldBlock : Received::Failed;
+    }
+    return Received::Full;
+}
+
+// Sends bytes from *offset on, moving it past what went; stops when the socket is full. False on
+// an error.
+bool sendFrom(int fd, const char *bytes, qint64 size, qint64 *offset)
+{
+    while (*offset < size) {
+        const ssize_t sent = ::send(fd, bytes + *offset, size_t(size - *offset), MSG_NOSIGNAL);
+        if (sent > 0)
+            *offset += sent;
+        else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        else if (sent == 0 || errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// sendFrom for bytes that go as they are sent.
+bool sendPending(int fd, QByteArray &bytes)
+{
+    qint64 sent = 0;
+    const bool ok = sendFrom(fd, bytes.constData(), bytes.size(), &sent);
+    bytes.remove(0, int(sent));
+    return ok;
+}
+
+// Removes the lines of a head's header (names compared without case); whether there were any.
+bool removeHeader(QByteArray &head, const QByteArray &name)
+{
+    bool removed = false;
+    int start = head.indexOf('\n') + 1;
+    while (start > 0 && start < head.size()) {
+        int end = head.indexOf('\n', start);
+        end = end < 0 ? head.size() : end + 1;
+        const QByteArray line = head.mid(start, end - start);
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            head.remove(start, end - start);
+            removed = true;
+        } else {
+            start = end;
+        }
+    }
+    return removed;
+}
+
+bool setNonBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+} // namespace
+
+struct HttpFrontEnd::Loop
+{
+    Options options;
+    int listenFd = -1;
+    int epollFd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> stopping{false};
+    std::map<int, std::unique_ptr<Connection>> connections; // by client descriptor
+    std::unordered_map<int, Connection *> sides; // both descriptors of each connection
+    qint64 heldBodies = 0;
+    uint64_t acceptResumesMs = 0;
+    quint64 lastNumber = 0;
+    std::unordered_map<quint64, Connection *> byNumber;
+    // Holds handed over by other threads, taken by the loop.
+    std::mutex handedMutex;
+    std::vector<std::pair<quint64, std::shared_ptr<void>>> handed;
+
+    void wake()
+    {
+        const uint64_t value = 1;
+        (void)!::write(wakeFd, &value, sizeof value);
+    }
+
+    void takeHanded()
+    {
+        std::vector<std::pair<quint64, std::shared_ptr<void>>> taken;
+        {
+            std::lock_guard<std::mutex> lock(handedMutex);
+            taken.swap(handed);
+        }
+        for (auto &[number, hold] : taken) {
+            const auto connection = byNumber.find(number);
+            if (connection != byNumber.end() && connection->second->stage == Stage::Relaying)
+                connection->second->hold = std::move(hold);
+        }
+        // The others drop here: their replies are out already.
+    }
+
+    ~Loop()
+    {
+        while (!connections.empty())
+            close(*connections.begin()->second);
+        for (const int fd : {listenFd, epollFd, wakeFd})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    void watch(int fd, uint32_t events, int operation = EPOLL_CTL_MOD)
+    {
+        epoll_event event{};
+        event.events = events;
+        event.data.fd = fd;
+        epoll_ctl(epollFd, operation, fd, &event);
+    }
+
+    // The client's events as the connection stands: its bytes until it ended, room for the ones
+    // waiting for it.
+    void watchClient(const Connection &connection)
+    {
+        const bool room =
+            connection.stage != Stage::Relaying || (connection.fromClient.size() < RelayBytes && !connection.body);
+        watch(connection.client,
+              (connection.clientEnded || !room ? 0u : uint32_t(EPOLLIN | EPOLLRDHUP)) |
+                  (connection.toClient.isEmpty() ? 0u : uint32_t(EPOLLOUT)));
+    }
+
+    // The embedded server's side: its reply while the client keeps up, room for what waits for it.
+    void watchBackend(const Connection &connection)
+    {
+        if (connection.backend < 0)
+            return;
+        const bool waiting = !connection.backendConnected || !connection.fromClient.isEmpty() || connection.body;
+        watch(connection.backend,
+              (connection.toClient.size() < RelayBytes ? uint32_t(EPOLLIN | EPOLLRDHUP) : 0u) |
+                  (waiting ? uint32_t(EPOLLOUT) : 0u));
+    }
+
+    void run()
+    {
+        uint64_t drainEndsMs = 0;
+        while (true) {
+            const uint64_t now = nowMs();
+            if (stopping && listenFd >= 0) {
+                ::close(listenFd);
+                listenFd = -1;
+                drainEndsMs = now + DrainMs;
+                std::vector<Connection *> arriving;
+                for (const auto &entry : connections)
+                    if (entry.second->stage == Stage::Arriving)
+                        arriving.push_back(entry.second.get());
+                for (Connection *connection : arriving)
+                    close(*connection);
+            }
+            if (stopping && (connections.empty() || now >= drainEndsMs))
+                return;
+            expire(now);
+            if (listenFd >= 0 && acceptResumesMs && now >= acceptResumesMs) {
+                acceptResumesMs = 0;
+                watch(listenFd, EPOLLIN, EPOLL_CTL_ADD);
+            }
+
+            epoll_event events[64];
+            const int count = epoll_wait(epollFd, events, 64, waitMs(nowMs(), drainEndsMs));
+            for (int i = 0; i < count; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == wakeFd) {
+                    uint64_t value = 0;
+                    (void)!::read(wakeFd, &value, sizeof value);
+                    takeHanded();
+                } else if (fd == listenFd) {
+                    acceptAll();
+                } else {
+                    serve(fd, events[i].events);
+                }
+            }
+        }
+    }
+
+    int waitMs(uint64_t now, uint64_t drainEndsMs) const
+    {
+        uint64_t next = UINT64_MAX;
+        for (const auto &entry : connections)
+            if (entry.second->stage != Stage::Relaying)
+                next = std::min(next, entry.second->deadlineMs);
+        if (acceptResumesMs)
+            next = std::min(next, acceptResumesMs);
+        if (drainEndsMs)
+            next = std::min(next, drainEndsMs);
+        if (next == UINT64_MAX)
+            return -1;
+        return next <= now ? 0 : int(std::min<uint64_t>(next - now, 60000));
+    }
+
+    void expire(uint64_t now)
+    {
+        std::vector<Connection *> late;
+        for (const auto &entry : connections)
+            if (entry.second->stage != Stage::Relaying && entry.second->deadlineMs <= now)
+                late.push_back(entry.second.get());
+        for (Connection *connection : late)
+            close(*connection);
+    }
+
+    void acceptAll()
+    {
+        while (true) {
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            const int fd =
+                accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
+                    acceptResumesMs = nowMs() + AcceptPauseMs;
+                    return;
+                }
+                if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+                    continue;
+                return; // EAGAIN: none waiting
+            }
+            if (connections.size() >= size_t(MaxConnections)) {
+                ::close(fd);
+                continue;
+            }
+            auto connection = std::make_unique<Connection>();
+            connection->client = fd;
+            connection->deadlineMs = nowMs() + uint64_t(options.requestTimeoutMs);
+            char text[INET6_ADDRSTRLEN] = {};
+            if (peer.ss_family == AF_INET)
+                inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in &>(peer).sin_addr, text, sizeof text);
+            else if (peer.ss_family == AF_INET6)
+                inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 &>(peer).sin6_addr, text, sizeof text);
+            connection->address = QByteArray(text);
+            connection->number = ++lastNumber;
+            byNumber[connection->number] = connection.get();
+            sides[fd] = connection.get();
+            watch(fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
+            connections[fd] = std::move(connection);
+        }
+    }
+
+    void serve(int fd, uint32_t events)
+    {
+        const auto side = sides.find(fd);
+        if (side == sides.end())
+            return;
+        Connection &connection = *side->second;
+        if (fd == connection.client) {
+            if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+                if (!readClient(connection))
+                    return;
+            }
+            if ((events & EPOLLOUT) && !writeClient(connection))
+                return;
+        } else {
+            if ((events & EPOLLOUT) && !writeBackend(connection))
+                return;
+            if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && !readBackend(connection))
+                return;
+        }
+    }
+
+    // Each of the following returns false when it closed the connection.
+
+    bool readClient(Connection &connection)
+    {
+        if (!connection.clientEnded) {
+            Received received;
+            if (connection.stage == Stage::Lingering)
+                received = receiveAll(connection.client, nullptr, 0);
+            else if (connection.stage == Stage::Relaying)
+                received = receiveAll(connection.client, &connection.fromClient, RelayBytes);
+            else if (connection.body)
+                received = receiveBody(connection.client, connection);
+            else
+                received = receiveAll(connection.client, &connection.fromClient, MaxHeadBytes + 1);
+            if (received == Received::Failed) {
+                close(connection);
+                return false;
+            }
+            if (received == Received::Ended)
+                connection.clientEnded = true;
+            watchClient(connection);
+        }
+        switch (connection.stage) {
+        case Stage::Arriving:
+            if (requestArrived(connection))
+                return forward(connection);
+            if (connection.clientEnded) {
+                close(connection);
+                return false;
+            }
+            // A head read whole may have come with part of its body: the rest is read now.
+            if (connection.body)
+                return readClientBody(connection);
+            return true;
+        case Stage::Relaying:
+            return writeBackend(connection);
+        case Stage::Lingering:
+            if (connection.clientEnded) {
+                close(connection);
+                return false;
+            }
+            return true;
+        }
+        return true;
+    }
+
+    bool readClientBody(Connection &connection)
+    {
+        const Received received = receiveBody(connection.client, connection);
+        if (received == Received::Failed) {
+            close(connection);
+            return false;
+        }
+        if (received == Received::Ended) {
+            connection.clientEnded = true;
+            watchClient(connection);
+        }
+        return !requestArrived(connection) || forward(connection);
+    }
+
+    // Whether the request is complete or has to go on as it stands; takes a body that is to be
+    // waited for into pages of its own.
+    bool requestArrived(Connection &connection)
+    {
+        // A client that ends its side before its body is whole has its request answered as it
+        // stands.
+        if (connection.body)
+            return connection.bodyArrived == connection.body->size() || connection.clientEnded;
+        if (connection.clientEnded)
+            return !connection.fromClient.isEmpty();
+        const Arrival arrival = arrivalOf(connection.fromClient);
+        if (arrival.goesOn || arrival.bodyBytes == 0)
+            return arrival.goesOn;
+        if (heldBodies + arrival.bodyBytes > MaxHeldBodyBytes)
+            return true;
+        auto body = std::make_unique<RequestBodyBytes>(arrival.bodyBytes);
+        if (!body->data())
+            return true;
+        // The bytes read past the head are the body's first.
+        const int end = headEnd(connection.fromClient);
+        const qint64 early = connection.fromClient.size() - end;
+        std::memcpy(body->data(), connection.fromClient.constData() + end, size_t(early));
+        connection.fromClient.truncate(end);
+        connection.bodyArrived = early;
+        connection.body = std::move(body);
+        heldBodies += arrival.bodyBytes;
+        // A client that waits to be asked for its body is asked here, and the embedded server
+        // does not ask again.
+        if (removeHeader(connection.fromClient, "Expect")) {
+            connection.toClient += "HTTP/1.1 100 Continue\r\n\r\n";
+            watchClient(connection);
+        }
+        return false;
+    }
+
+    bool forward(Connection &connection)
+    {
+        connection.stage = Stage::Relaying;
+        const int lineEnd = connection.fromClient.indexOf('\n');
+        if (lineEnd >= 0)
+            connection.fromClient.insert(
+                lineEnd + 1, peerHeader(options.peerToken, {connection.address, connection.number}) + "\r\n");
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            close(connection);
+            return false;
+        }
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(options.backendPort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connection.backend = fd;
+        sides[fd] = &connection;
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
+            close(connection);
+            return false;
+        }
+        watch(fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP, EPOLL_CTL_ADD);
+        return true;
+    }
+
+    bool writeBackend(Connection &connection)
+    {
+        if (connection.backend < 0)
+            return true;
+        if (!connection.backendConnected) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (getsockopt(connection.backend, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+                close(connection);
+                return false;
+            }
+            connection.backendConnected = true;
+        }
+        if (!sendPending(connection.backend, connection.fromClient)) {
+            close(connection);
+            return false;
+        }
+        if (connection.fromClient.isEmpty() && connection.body) {
+            if (!sendFrom(connection.backend, connection.body->data(), connection.bodyArrived, &connection.bodySent)) {
+                close(connection);
+                return false;
+            }
+            if (connection.bodySent == connection.bodyArrived)
+                dropBody(connection);
+        }
+        watchBackend(connection);
+        if (connection.fromClient.isEmpty() && !connection.body) {
+            if (connection.clientEnded)
+                shutdown(connection.backend, SHUT_WR);
+            watchClient(connection);
+        }
+        return true;
+    }
+
+    void dropBody(Connection &connection)
+    {
+        if (!connection.body)
+            return;
+        heldBodies -= connection.body->size();
+        connection.body.reset();
+    }
+
+    bool readBackend(Connection &connection)
+    {
+        if (!connection.backendEnded) {
+            const Received received = receiveAll(connection.backend, &connection.toClient, RelayBytes);
+            if (received == Received::Ended || received == Received::Failed)
+                connection.backendEnded = true;
+        }
+        if (connection.backendEnded && connection.backend >= 0) {
+            sides.erase(connection.backend);
+            epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.backend, nullptr);
+            ::close(connection.backend);
+            connection.backend = -1;
+        }
+        return writeClient(connection);
+    }
+
+    bool writeClient(Connection &connection)
+    {
+        if (!sendPending(connection.client, connection.toClient)) {
+            close(connection);
+            return false;
+        }
+        watchBackend(connection);
+        if (!connection.toClient.isEmpty()) {
+            watchClient(connection);
+            return true;
+        }
+        if (connection.stage == Stage::Relaying && connection.backendEnded) {
+            // The reply is out: end the sending side and drop what still comes, for a while.
+            connection.hold.reset();
+            shutdown(connection.client, SHUT_WR);
+            if (connection.clientEnded) {
+                close(connection);
+                return false;
+            }
+            connection.stage = Stage::Lingering;
+            connection.fromClient.clear();
+            connection.deadlineMs = nowMs() + LingerMs;
+        }
+        watchClient(connection);
+        return true;
+    }
+
+    void close(Connection &connection)
+    {
+        dropBody(connection);
+        for (const int fd : {connection.backend, connection.client}) {
+            if (fd < 0)
+                continue;
+            sides.erase(fd);
+            epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
+            ::close(fd);
+        }
+        byNumber.erase(connection.number);
+        connections.erase(connection.client);
+    }
+};
+
+HttpFrontEnd::Arrival HttpFrontEnd::arrivalOf(const QByteArray &bytes)
+{
+    const int end = headEnd(bytes);
+    if (end < 0)
+        return {bytes.size() > MaxHeadBytes, 0};
+    const QByteArray head = bytes.left(end);
+    if (!headerValue(head, "Transfer-Encoding").isEmpty())
+        return {true, 0};
+    bool ok = false;
+    const qint64 length = headerValue(head, "Content-Length").toLongLong(&ok);
+    if (!ok || length <= 0 || length > MaxRequestBodyBytes || bytes.size() - end >= length)
+        return {true, 0};
+    return {false, length};
+}
+
+HttpFrontEnd::HttpFrontEnd() = default;
+
+HttpFrontEnd::~HttpFrontEnd()
+{
+    stop();
+}
+
+bool HttpFrontEnd::start(const Options &options)
+{
+    stop();
+    auto loop = std::make_unique<Loop>();
+    loop->options = options;
+    loop->listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    setsockopt(loop->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(options.port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!options.bindAddress.isEmpty() && inet_pton(AF_INET, options.bindAddress.constData(), &address.sin_addr) != 1)
+        return false;
+    if (loop->listenFd < 0 || bind(loop->listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        listen(loop->listenFd, SOMAXCONN) != 0) {
+        debugPrintf("Web server: cannot listen on port %u: %s\n", unsigned(options.port), strerror(errno));
+        return false;
+    }
+    socklen_t length = sizeof address;
+    getsockname(loop->listenFd, reinterpret_cast<sockaddr *>(&address), &length);
+    loop->epollFd = epoll_create1(EPOLL_CLOEXEC);
+    loop->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (loop->epollFd < 0 || loop->wakeFd < 0 || !setNonBlocking(loop->listenFd))
+        return false;
+    loop->watch(loop->listenFd, EPOLLIN, EPOLL_CTL_ADD);
+    loop->watch(loop->wakeFd, EPOLLIN, EPOLL_CTL_ADD);
+    m_port = ntohs(address.sin_port);
+    m_loop = std::move(loop);
+    Loop *running = m_loop.get();
+    m_thread = std::thread([running] { running->run(); });
+    return true;
+}
+
+void HttpFrontEnd::stop()
+{
+    if (!m_loop)
+        return;
+    m_loop->stopping = true;
+    m_loop->wake();
+    m_thread.join();
+    m_loop.reset();
+    m_port = 0;
+}
+
+void HttpFrontEnd::keepUntilDelivered(quint64 connection, std::shared_ptr<void> hold)
+{
+    if (!m_loop)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_loop->handedMutex);
+        m_loop->handed.emplace_back(connection, std::move(hold));
+    }
+    m_loop->wake();
+}
+
+QByteArray HttpFrontEnd::peerHeader(const QByteArray &token, const Peer &peer)
+{
+    return QByteArray(PeerHeaderName) + ": " + token + ' ' + peer.address + ' ' + QByteArray::number(peer.connection);
+}
+
+HttpFrontEnd::Peer HttpFrontEnd::peerOf(const char *headerValue, const QByteArray &token)
+{
+    if (!headerValue || token.isEmpty())
+        return {};
+    const QList<QByteArray> parts = QByteArray(headerValue).trimmed().split(' ');
+    bool ok = false;
+    const quint64 connection = parts.value(2).toULongLong(&ok);
+    if (parts.size() != 3 || parts[0] != token || parts[1].isEmpty() || !ok)
+        return {};
+    return {parts[1], connection};
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The listening side of the web server: it accepts the clients' connections and reads each
+// request on one thread of its own, without blocking, and hands a request to the embedded server
+// only once its head and its body have arrived, on a loopback connection of its own; the reply
+// comes back the same way. A client that sends its request slowly, or nothing at all, so holds no
+// worker of the embedded server: eight of them no longer shut every other client out.
+//
+// A request goes on as it is, with one header line added after the request line that names the
+// client's address and the connection ("X-Corvane-Peer: <token> <address> <number>"; the handler
+// believes it only with the token of its server). It goes on at once, its body still arriving,
+// when the head passes 16 KiB, when it announces a body of more than MaxRequestBodyBytes or one in
+// chunks, when the bodies held pass 64 MiB, or when the client ends its sending side; the embedded
+// server then answers it by its own rules. A client that waits to be asked for a body that is held
+// ("Expect: 100-continue") is asked by the front end, and the header does not go on. A connection
+// whose request has not arrived within the request time-out of its acceptance is closed
+// unanswered. At most MaxConnections are held; the ones past that are closed unread.
+//
+// start and stop from one thread (the web server's); the connections live on the front end's own.
+
+#include <QByteArray>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class HttpFrontEnd
+{
+public:
+    static constexpr int MaxConnections = 4096;
+
+    struct Options
+    {
+        // Empty listens on every address.
+        QByteArray bindAddress;
+        // 0 lets the system choose (port tells which).
+        quint16 port = 80;
+        // The embedded server's port on 127.0.0.1.
+        quint16 backendPort = 0;
+        QByteArray peerToken;
+        int requestTimeoutMs = 10000;
+    };
+
+    HttpFrontEnd();
+    ~HttpFrontEnd();
+    HttpFrontEnd(const HttpFrontEnd &) = delete;
+    HttpFrontEnd &operator=(const HttpFrontEnd &) = delete;
+
+    // Listens and starts its thread; false (nothing started) when the port cannot be bound.
+    bool start(const Options &options);
+    // Stops accepting, closes the connections still arriving and gives the replies on their way
+    // a second to reach their clients. Returns once its thread has ended.
+    void stop();
+    // The port listened on while running, else 0.
+    quint16 port() const { return m_port; }
+
+    // Any thread: keeps hold until the reply of the connection of that number has been handed to
+    // its client (or the connection ended), then drops it on the front end's thread.
+    void keepUntilDelivered(quint64 connection, std::shared_ptr<void> hold);
+
+    // The largest head held before the request goes on as it stands.
+    static constexpr int MaxHeadBytes = 16 * 1024;
+
+    struct Arrival
+    {
+        // The request goes on now (whole, or to be answered by the embedded server's rules).
+        bool goesOn = false;
+        // Otherwise the body length it waits for; 0 while the head is still arriving.
+        qint64 bodyBytes = 0;
+    };
+    // What the bytes of a request that have arrived so far call for.
+    static Arrival arrivalOf(const QByteArray &bytes);
+
+    struct Peer
+    {
+        QByteArray address;
+        quint64 connection = 0;
+    };
+    // The header line that names the client, without its line end.
+    static QByteArray peerHeader(const QByteArray &token, const Peer &peer);
+    // What a head's peer line names when it carries the token; an empty address otherwise.
+    static Peer peerOf(const char *headerValue, const QByteArray &token);
+
+private:
+    struct Loop;
+    std::unique_ptr<Loop> m_loop;
+    std::thread m_thread;
+    quint16 m_port = 0;
+};
