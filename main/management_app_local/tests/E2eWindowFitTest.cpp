@@ -104,8 +104,8 @@ TEST(E2eWindowFit, TheWorkAreaWithAProjectFitsTheScreen)
 }
 
 // The settings screen's button column on the pack manager page holds the page's six buttons
-// alone, one below the other from the top, each whole, as soon as the page shows; once the operator has been
-// there, the window with a project open still fits the screen.
+// alone, one below the other from the top, each whole, as soon as the page shows; once the
+// operator has been there, the window with a project open still fits the screen.
 TEST(E2eWindowFit, AfterThePackManagerTheWorkAreaStillFitsTheScreen)
 {
     launched();
