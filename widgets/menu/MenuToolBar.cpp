@@ -26,9 +26,8 @@ QList<QToolButton *> MenuToolBar::actionButtons() const
 {
     QList<QToolButton *> buttons;
     for (int i = 0; i < m_layout->count(); ++i) {
-        auto *button = qobject_cast<QToolButton *>(m_layout->itemAt(i)->widget());
-        // A button whose action went waits for its deletion in the layout.
-        if (button && m_buttons.value(button->defaultAction()) == button)
+        // The layout holds the buttons of the actions and the stretch.
+        if (auto *button = qobject_cast<QToolButton *>(m_layout->itemAt(i)->widget()))
             buttons << button;
     }
     return buttons;
@@ -55,10 +54,19 @@ void MenuToolBar::actionEvent(QActionEvent *event)
             button->setVisible(action->isVisible());
         break;
     case QEvent::ActionRemoved:
-        if (QToolButton *button = m_buttons.take(action))
+        if (QToolButton *button = m_buttons.take(action)) {
+            // Out of the column at once: until its deletion the button neither shows nor holds a
+            // place, so the column is as large as the buttons that stay.
+            m_layout->removeWidget(button);
+            button->hide();
             button->deleteLater();
+        }
         break;
     default:
-        break;
+        return;
     }
+    // The buttons show as soon as they are added, so they take their places now rather than at the
+    // next layout request (until then a new one would lie over the top button). This also gives the
+    // parent's layout the column's new size while the column is hidden, when no request runs.
+    m_layout->activate();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The button column of MenuWidget: one tool button per action added to it (text beside icon,
-// auto-raise, visible while its action is visible), in the order added, above a stretch. Main
-// thread only.
+// auto-raise, visible while its action is visible), in the order added, above a stretch. A removed
+// action's button leaves the column at once (hidden, deleted later), and after each change the
+// buttons take their places at once, shown or hidden, so the column's size is always that of the
+// buttons it holds. Main thread only.
 
 #include <QList>
 #include <QMap>

@@ -141,6 +141,10 @@ void MenuWidget::fillToolBar()
         m_toolBar->removeAction(action);
     if (QWidget *page = m_pages->currentWidget())
         m_toolBar->addActions(page->actions());
+    // The column takes its new width now, with the page beside it, so that nothing is drawn with
+    // the width of the page before.
+    if (QLayout *own = layout())
+        own->activate();
 }
 
 void MenuWidget::updateBackButton()

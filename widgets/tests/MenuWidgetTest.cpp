@@ -1,6 +1,7 @@
 // The menu widget in a shown window: pushing and popping pages, Back and Escape on the first page
 // with rootBack off and on, pages that were never added, the button column following the page on
-// show (hidden and removed actions), and the settings heading checked on a grab.
+// show (hidden and removed actions; the new buttons alone and in place at once; the menu's size
+// following the column while hidden), and the settings heading checked on a grab.
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/menu/SettingsHeaderLabel.h"
 
@@ -8,6 +9,7 @@
 #include "zentavo_objects/IconFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace menu_widget_test {
 
@@ -171,6 +175,60 @@ TEST_F(MenuWidgetTest, TheColumnFollowsTheActionsOfThePageOnShow)
     const int side = menu->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, menu);
     EXPECT_EQ(menu->toolBar()->actionButtons().at(0)->iconSize(), QSize(side, side));
     EXPECT_EQ(menu->toolBar()->actionButtons().at(0)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+// The buttons of the column that show, top to bottom, each marked where it is not below the one
+// before, within the column and as wide as it asks: what a paint of the column draws now.
+std::string shownButtons(const MenuToolBar *column)
+{
+    QStringList texts;
+    QRect above;
+    for (const QToolButton *button : column->findChildren<QToolButton *>()) {
+        if (!button->isVisibleTo(column))
+            continue;
+        const bool placed = button->y() > above.bottom() && column->rect().contains(button->geometry()) &&
+            button->width() >= button->sizeHint().width();
+        texts << button->text() + (placed ? QString() : QStringLiteral(" (misplaced)"));
+        above = button->geometry();
+    }
+    return texts.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(MenuWidgetTest, APageChangeShowsTheNewButtonsAloneAndInPlaceAtOnce)
+{
+    menu->setRootPage(root);
+    QApplication::processEvents();
+    // No event is processed in between: the buttons that went still wait for their deletion, and
+    // no layout request has run.
+    menu->pushPage(settings);
+    EXPECT_EQ(shownButtons(menu->toolBar()), "Network,Display");
+    settings->addAction(new QAction(QStringLiteral("Wider than the others"), settings));
+    EXPECT_EQ(shownButtons(menu->toolBar()), "Network,Display,Wider than the others");
+    menu->popPage();
+    EXPECT_EQ(shownButtons(menu->toolBar()), "Open,Settings");
+}
+
+TEST_F(MenuWidgetTest, WhileHiddenTheMenuTakesTheSizeOfTheButtonsItHoldsNow)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("Entry %1").arg(i);
+    QWidget *tall = pageWith(many);
+    menu->addPage(tall);
+    menu->setRootPage(tall);
+    QApplication::processEvents();
+    const int tallHeight = menu->minimumSizeHint().height();
+
+    parent.hide();
+    menu->setRootPage(root);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QSize hidden = menu->minimumSizeHint();
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QApplication::processEvents();
+    EXPECT_EQ(hidden.height(), menu->minimumSizeHint().height());
+    EXPECT_EQ(hidden.width(), menu->minimumSizeHint().width());
+    EXPECT_LT(hidden.height(), tallHeight);
 }
 
 TEST(SettingsHeaderLabel, TheTextStandsCentredBetweenTwoRules)

@@ -1,13 +1,20 @@
 // The main window of the unit's program with a project open on the screens of the unit's display:
-// the whole work area fits them, nothing of it lies beyond the screen's edge.
+// the whole work area fits them, nothing of it lies beyond the screen's edge, also after the
+// operator went through the settings screen's pages.
 #include "main/management_app_local/tests/E2eWindowSupport.h"
 
 #include "testing/Grabs.h"
+#include "widgets/menu/MenuWidget.h"
+#include "widgets/settings/FixturePacksWidget.h"
+#include "widgets/settings/SettingsWidget.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLayout>
 #include <QSize>
 #include <QStackedWidget>
+#include <QStringList>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +51,10 @@ QRect shownPart(const QWidget *widget, const QSize &screen)
         .intersected(QRect(QPoint(0, 0), screen));
 }
 
-// With a project open, the window at each screen size of the unit's display: its minimum fits the
-// screen, and at that size the side column and each group of the pipeline strip show whole within it.
-TEST(E2eWindowFit, TheWorkAreaWithAProjectFitsTheScreen)
+// The window at each screen size of the unit's display: its minimum fits the screen, and at that
+// size the side column and each group of the pipeline strip show whole within it.
+void expectFitsTheScreens()
 {
-    launched();
-    createProject(QStringLiteral("Fit"));
     for (const QSize &screen : {QSize(1920, 1080), QSize(2560, 1440)}) {
         const std::string name = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
         SCOPED_TRACE(name);
@@ -88,6 +93,52 @@ TEST(E2eWindowFit, TheWorkAreaWithAProjectFitsTheScreen)
         }
     }
     window().resize(1920, 1080);
+}
+
+TEST(E2eWindowFit, TheWorkAreaWithAProjectFitsTheScreen)
+{
+    launched();
+    createProject(QStringLiteral("Fit"));
+    expectFitsTheScreens();
+    closeProject();
+}
+
+// The settings screen's button column on the pack manager page holds the page's six buttons
+// alone, one below the other from the top, each whole, as soon as the page shows; once the
+// operator has been there, the window with a project open still fits the screen.
+TEST(E2eWindowFit, AfterThePackManagerTheWorkAreaStillFitsTheScreen)
+{
+    launched();
+    onPackManager([](FixturePacksWidget &page) {
+        const SettingsWidget *screen = window().settingsPage();
+        const MenuToolBar *column = screen->menu()->toolBar();
+        QStringList shown;
+        QRect above;
+        std::string misplaced;
+        for (const QToolButton *button : column->findChildren<QToolButton *>()) {
+            if (!button->isVisibleTo(column)) {
+                continue;
+            }
+            shown << button->text();
+            // Below the one before, within the column and as wide as its text wants.
+            if (button->y() < above.bottom() + 1 || !column->rect().contains(button->geometry()) ||
+                button->width() < button->sizeHint().width()) {
+                misplaced += button->text().toStdString() + " ";
+            }
+            above = button->geometry();
+        }
+        QStringList expected;
+        for (const QAction *action : page.actions()) {
+            expected << action->text();
+        }
+        // Kept beside the output as "<case>-01-pack-manager-column.png".
+        grabStep(QStringLiteral("pack-manager-column"), screen->menu());
+        EXPECT_EQ(shown.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
+        EXPECT_EQ(misplaced, "") << "buttons out of their places";
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    createProject(QStringLiteral("Fit After Packs"));
+    expectFitsTheScreens();
     closeProject();
 }
 

@@ -14,7 +14,6 @@
 #include "hardware/simulation/Unit.h"
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
-#include "widgets/settings/FixtureLibraryManagementWidget.h"
 #include "widgets/settings/FixturePacksWidget.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_session_data/StorageLocations.h"
@@ -78,21 +77,6 @@ void answerBox(QDialogButtonBox::StandardButton button, QString *title = nullptr
             return;
         }
         QTest::mouseClick(push, Qt::LeftButton);
-    });
-}
-
-// From the settings screen: the Fixture Library page, then its button to the pack manager page,
-// as the operator goes; the steps run there.
-void onPackManager(const std::function<void(FixturePacksWidget &)> &steps)
-{
-    onSettingsScreen([&](SettingsWidget &screen) {
-        auto *libraryPage = showPage<FixtureLibraryManagementWidget>(screen, SettingsWidgetStack::FixtureLibraryPage);
-        ASSERT_NE(libraryPage, nullptr);
-        QTest::mouseClick(libraryPage->managePacksButton(), Qt::LeftButton);
-        auto *packs = screen.findChild<FixturePacksWidget *>(QStringLiteral("fixturePacksPage"));
-        ASSERT_NE(packs, nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return packs->isVisible(); })) << "the pack manager page does not show";
-        steps(*packs);
     });
 }
 

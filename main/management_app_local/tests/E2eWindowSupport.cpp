@@ -18,6 +18,8 @@
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/pages/ZentavoToolPageWidget.h"
 #include "widgets/property_widgets/AddFixtureWidget.h"
+#include "widgets/settings/FixtureLibraryManagementWidget.h"
+#include "widgets/settings/FixturePacksWidget.h"
 #include "widgets/settings/SettingsWidget.h"
 #include "widgets/settings/SettingsWidgetStack.h"
 #include "zentavo_objects/Fixture.h"
@@ -571,6 +573,19 @@ void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps)
         QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return ran && !screen->isRunning(); })) << "the settings screen still runs";
     ASSERT_TRUE(pumpUntil([] { return window().pageStack().empty(); })) << "a screen is left over the start page";
+}
+
+void onPackManager(const std::function<void(FixturePacksWidget &)> &steps)
+{
+    onSettingsScreen([&](SettingsWidget &screen) {
+        auto *libraryPage = showPage<FixtureLibraryManagementWidget>(screen, SettingsWidgetStack::FixtureLibraryPage);
+        ASSERT_NE(libraryPage, nullptr);
+        QTest::mouseClick(libraryPage->managePacksButton(), Qt::LeftButton);
+        auto *packs = screen.findChild<FixturePacksWidget *>(QStringLiteral("fixturePacksPage"));
+        ASSERT_NE(packs, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return packs->isVisible(); })) << "the pack manager page does not show";
+        steps(*packs);
+    });
 }
 
 QImage grabStep(const QString &step, QWidget *widget)

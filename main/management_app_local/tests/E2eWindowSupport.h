@@ -31,6 +31,7 @@
 #include <functional>
 #include <vector>
 
+class FixturePacksWidget;
 class MainWindow;
 class QAbstractItemView;
 class QAction;
@@ -142,6 +143,9 @@ void leaveSettings(SettingsWidget &screen);
 void onSettingsScreen(const std::function<void(SettingsWidget &)> &steps);
 // Shows the page of the settings screen as the operator does, with its entry in the screen's menu.
 template<class Page> Page *showPage(SettingsWidget &screen, int id);
+// On the settings screen: the Fixture Library page, then its button to the pack manager page, as
+// the operator goes; the steps run there.
+void onPackManager(const std::function<void(FixturePacksWidget &)> &steps);
 
 // A grab of the window (or of the widget) as it shows now, written as
 // "<suite>.<case>-<NN>-<step>.png" into outputFolder(), NN counting the grabs of the case; the
