@@ -11,6 +11,7 @@
 #include "commands/helpers/ProjectTemplates.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "fixture_library/FixtureLibraryModels.h"
+#include "vortan_core/Log.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -19,7 +20,6 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
-#include "vortan_core/Log.h"
 
 #include <QAction>
 #include <QGraphicsItem>
