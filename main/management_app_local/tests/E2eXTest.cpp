@@ -219,7 +219,7 @@ TEST_F(E2eX, AnArrayIsDrawnOnTheCanvasOfANewProject)
 }
 
 // "Add Fixtures From Network" on the wall of the demo unit: the chip of trunk A's first output
-// clicked, then its first string's chip; the association's page says which card comes first, and a
+// clicked, then its first string's chip double-clicked; the association's page says which card comes first, and a
 // click on the canvas places a fixture for it: the card reports itself assigned. Back on the
 // strings, the next string is chosen by typing its code (the digits typed as they come, the code
 // taking the keys) and associated the same way.
@@ -255,7 +255,8 @@ TEST_F(E2eX, StringChipsAndTypedCodesAssociateFixturesWithTheWallsCards)
     shows(QStringLiteral("the strings of output A1"),
           [&](const WidgetMap &map) { return stringChips(map).has_value(); });
     x.keepScreen(QStringLiteral("strings"));
-    click(QStringLiteral("chip"), QStringLiteral("001"));
+    // A double click, as an operator may give it: the second click lands on the association's page.
+    click(QStringLiteral("chip"), QStringLiteral("001"), QString(), 2);
     shows(QStringLiteral("the association of string 001"), associating);
     ASSERT_FALSE(HasFailure());
     x.keepScreen(QStringLiteral("string-chosen"));
