@@ -278,6 +278,14 @@ TEST_F(E2eX, StringChipsAndTypedCodesAssociateFixturesWithTheWallsCards)
     EXPECT_TRUE(x.type(*code));
     shows(QStringLiteral("the association of the typed code ") + *code, associating);
     ASSERT_FALSE(HasFailure());
+    // Escape discards that association: the browser is back on the strings, still in the task, and
+    // the code has the keys again.
+    EXPECT_TRUE(x.key(QStringLiteral("Escape")));
+    shows(QStringLiteral("the strings after Escape"),
+          [&](const WidgetMap &map) { return stringChips(map).has_value() && !associating(map); });
+    EXPECT_TRUE(x.type(*code));
+    shows(QStringLiteral("the association of the code typed again"), associating);
+    ASSERT_FALSE(HasFailure());
     x.keepScreen(QStringLiteral("code-typed"));
     placeFor(QPointF(800, 400), 2);
     x.keepScreen(QStringLiteral("associated"));
