@@ -159,6 +159,16 @@ void setPanelProductType(int productType)
     listVlanIds.clear();
 }
 
+QString panelInterfaceNamePatterns(int productType)
+{
+    const QString trunks = QStringLiteral("nerin0.t[A-%1]").arg(QChar(char('A' + kTrunks - 1)));
+    if (productType == ProductTypeTrunks)
+        return QStringLiteral("%1c[1-%2], %1c%3, %1direct").arg(trunks).arg(kChannelsPerTrunk).arg(kExtraChannel);
+    if (productTypeHasPorts(productType))
+        return portInterfaceName(1).chopped(1) + QStringLiteral("[1-%1]").arg(kPorts);
+    return QString();
+}
+
 void resetPanelInterfaceLists()
 {
     std::lock_guard<std::mutex> hold(listsLock);

@@ -50,6 +50,10 @@ std::vector<int> panelVlanIds();
 // Tarvo cards; on types 8 and 9 the port numbers 1 to 8).
 std::vector<quint16> panelPortIds();
 void setPanelProductType(int productType);
+// The names that the lists look for on the product type, as patterns for a message:
+// "nerin0.t[A-D]c[1-10], nerin0.t[A-D]c15, nerin0.t[A-D]direct" on type 7, "nerin0.port[1-8]" on
+// types 8 and 9; empty for a product type without panel interfaces.
+QString panelInterfaceNamePatterns(int productType);
 // Forgets the lists (tests, and a new interface table).
 void resetPanelInterfaceLists();
 

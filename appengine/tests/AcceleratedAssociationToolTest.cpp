@@ -2,6 +2,7 @@
 
 #include "appengine/tests/WallTesting.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -186,6 +187,40 @@ TEST_F(AcceleratedAssociationToolTest, WidgetTakesDigitsAndPaintsTheirState)
     EXPECT_EQ(tool.codeText(), QStringLiteral("9870"));
     tool.setCodeLength(6);
     EXPECT_GT(widget->minimumSizeHint().width(), before.width()) << "recomputed after the length changed";
+}
+
+// As in the window: another control (the canvas) has the focus when the code's tool bar appears,
+// and the keys go wherever the focus is.
+TEST_F(AcceleratedAssociationToolTest, TheCodeTakesTheFocusWhenItAppearsAndWhenClicked)
+{
+    QWidget window;
+    auto *canvas = new QWidget(&window);
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    canvas->setGeometry(0, 100, 400, 100);
+    QWidget *widget = tool.requestWidget(&window);
+    ASSERT_NE(widget, nullptr);
+    widget->setGeometry(0, 0, 300, 100);
+    widget->hide();
+    window.resize(400, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    canvas->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), canvas);
+    const auto typeAtFocus = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    widget->show();
+    typeAtFocus(Qt::Key_1);
+    typeAtFocus(Qt::Key_2);
+    EXPECT_EQ(tool.codeText(), QStringLiteral("1200")) << "the digits typed after the code appeared";
+
+    QTest::mouseClick(canvas, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), canvas);
+    typeAtFocus(Qt::Key_5);
+    EXPECT_EQ(tool.codeText(), QStringLiteral("1200")) << "a digit typed on the canvas";
+    QTest::mouseClick(widget, Qt::LeftButton);
+    typeAtFocus(Qt::Key_Backspace);
+    typeAtFocus(Qt::Key_3);
+    EXPECT_EQ(tool.codeText(), QStringLiteral("1300")) << "the keys typed after a click on the code";
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureUsageTracker.h"
 
+#include "testing/LogCapture.h"
+
 #include <QAbstractTransition>
 #include <QCoreApplication>
 #include <QGraphicsRectItem>
@@ -277,10 +279,15 @@ TEST_F(AssociationToolTest, AMissingTypeIsNamedOnce)
                  {2, node(2), panelKey, link(2), link(3)},
                  {3, node(3), missingKey, link(3), link(4)},
                  {4, node(4), missingKey, link(4), link(5)}});
+    testing_support::LogCapture log;
     EXPECT_FALSE(tool.beginAssociation(string(1)));
     process();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0], "Error: The following panel types are missing from the Fixture Library: 3233/1/5");
+    // The reason stays in the log once the box is closed.
+    EXPECT_TRUE(log.contains("Association refused: the following panel types are missing from the Fixture "
+                             "Library: 3233/1/5"))
+        << log.text();
     EXPECT_EQ(tool.pendingCount(), 0);
     EXPECT_EQ(associateEvents, 0);
 }

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -123,6 +124,9 @@ AcceleratedAssociationWidget::AcceleratedAssociationWidget(AcceleratedAssociatio
     auto *backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
     backspace->setContext(Qt::WidgetWithChildrenShortcut);
     connect(backspace, &QShortcut::activated, m_tool, &AcceleratedAssociationTool::removeLastDigit);
+    // The keys reach the code only through the focus: a click on the code takes it, and so does
+    // the code's appearing (its tool bar shown as the user starts choosing a string).
+    setFocusPolicy(Qt::ClickFocus);
 
     QFont large = font();
     large.setPointSizeF(large.pointSizeF() * 2);
@@ -143,6 +147,13 @@ QSize AcceleratedAssociationWidget::minimumSizeHint() const
         m_minimumSize = QSize(int(metrics.horizontalAdvance(m_tool->codeText()) + dpiScaled(8)), int(metrics.height()));
     }
     return m_minimumSize;
+}
+
+void AcceleratedAssociationWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void AcceleratedAssociationWidget::paintEvent(QPaintEvent *)

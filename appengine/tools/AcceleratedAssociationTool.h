@@ -7,7 +7,7 @@
 //
 // A QWidgetAction, so that it can sit on a tool bar; each place that shows it gets its own
 // AcceleratedAssociationWidget, which takes the digit keys and Backspace while it or a child has
-// the focus. Main thread only.
+// the focus; it takes the focus when it is shown and when it is clicked. Main thread only.
 
 #include "archive/ArchiveTypes.h"
 
@@ -82,6 +82,7 @@ public:
     QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

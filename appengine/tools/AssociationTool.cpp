@@ -11,6 +11,7 @@
 #include "commands/helpers/ProjectTemplates.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "fixture_library/FixtureLibraryModels.h"
+#include "vortan_core/Log.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
@@ -210,10 +211,14 @@ bool AssociationTool::beginAssociation(const PanelTopology::PanelInfo &string)
             missing << name;
     }
     if (!missing.isEmpty()) {
+        const QString names = missing.join(QStringLiteral(", "));
+        // The log keeps the reason after the box is gone.
+        logMessage(LogPriorities::Warning,
+                   "Association refused: the following panel types are missing from the Fixture Library: %s",
+                   qPrintable(names));
         MessageBoxes::current().critical(
             nullptr, QObject::tr("Error"),
-            QObject::tr("The following panel types are missing from the Fixture Library: %1")
-                .arg(missing.join(QStringLiteral(", "))));
+            QObject::tr("The following panel types are missing from the Fixture Library: %1").arg(names));
         return false;
     }
 

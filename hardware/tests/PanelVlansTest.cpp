@@ -141,4 +141,12 @@ TEST_F(PanelVlansTest, ListsLeaveOutInterfacesThatDoNotExist)
     Hardware::resetPanelInterfaceLists();
 }
 
+TEST(PanelInterfaceNames, PatternsNameEveryInterfaceTheListsLookFor)
+{
+    EXPECT_EQ(Hardware::panelInterfaceNamePatterns(7), "nerin0.t[A-D]c[1-10], nerin0.t[A-D]c15, nerin0.t[A-D]direct");
+    EXPECT_EQ(Hardware::panelInterfaceNamePatterns(8), "nerin0.port[1-8]");
+    EXPECT_EQ(Hardware::panelInterfaceNamePatterns(9), "nerin0.port[1-8]");
+    EXPECT_EQ(Hardware::panelInterfaceNamePatterns(3), "");
+}
+
 } // namespace

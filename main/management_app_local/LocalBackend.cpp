@@ -389,6 +389,7 @@ void LocalManagementApp::afterProjectCreated(const QString &path, ProgressReport
     onProjectOpened(progress);
     if (m_remoteIo)
         m_remoteIo->onProjectOpened();
+    postPanelPortNotification();
     setAutoSaveEnabled(true);
 }
 
@@ -399,6 +400,7 @@ void LocalManagementApp::afterProjectOpened(ProgressReporter *progress)
     onProjectOpened(progress);
     if (m_remoteIo)
         m_remoteIo->onProjectOpened();
+    postPanelPortNotification();
     setAutoSaveEnabled(true);
 }
 

@@ -1,7 +1,10 @@
-// The unit's own prompt box, and the panel requests of the client that go to the panel controller:
-// the firmware reload and the panel reset.
+// The unit's own prompt box, the panel requests of the client that go to the panel controller
+// (the firmware reload and the panel reset), and the word on a unit without panel ports.
 #include "management_app_local/LocalManagementApp.h"
 
+#include "appengine/notifications/NotificationController.h"
+#include "hardware/BoardServices.h"
+#include "hardware/PanelVlans.h"
 #include "main/UserInterface.h"
 #include "panel_comms/PanelController.h"
 #include "vortan_core/Log.h"
@@ -17,7 +20,38 @@ UserInterface::BoxButton standardButton(QMessageBox::StandardButton standard)
     return button;
 }
 
+const NotificationId &noPanelPortNotificationId()
+{
+    static const NotificationId id = NotificationController::createId();
+    return id;
+}
+
 } // namespace local_hooks
+
+void LocalManagementApp::checkPanelPorts()
+{
+    m_missingPanelPorts.clear();
+    if (!isHardwareInitialised() || !m_panelInterfaceIndices.empty())
+        return;
+    m_missingPanelPorts = Hardware::panelInterfaceNamePatterns(Hardware::productType());
+    if (!m_missingPanelPorts.isEmpty())
+        logMessage(LogPriorities::Warning, "No panel port was found (looked for %s): no panel can be discovered",
+                   qPrintable(m_missingPanelPorts));
+}
+
+void LocalManagementApp::postPanelPortNotification()
+{
+    if (m_missingPanelPorts.isEmpty())
+        return;
+    Notification notification;
+    notification.text = [names = m_missingPanelPorts] {
+        return tr("No panel port was found (looked for %1): no panel can be discovered.").arg(names);
+    };
+    notification.toolTip = [] { return QString(); };
+    notification.level = Notification::Error;
+    notification.flags = Notification::NoDismiss;
+    NotificationController::post(notification, local_hooks::noPanelPortNotificationId());
+}
 
 int LocalManagementApp::promptLocalUser(const QString &title, const QString &text, int timeoutMs)
 {

@@ -246,6 +246,7 @@ bool LocalManagementApp::initialiseHardware(ProgressReporter &progress)
 
     m_managementInterfaceIndex = findNetworkInterface("eth0");
     m_panelInterfaceIndices = Hardware::panelInterfaceIndices();
+    checkPanelPorts();
     return isHardwareInitialised();
 }
 

@@ -305,6 +305,11 @@ private:
     void releaseAutoLoader();
     void openAutoLoadedProject(const QString &path);
     void postBootNotification(const QString &processorName, int bootReason, const QDateTime &time);
+    // A unit without any of its panel-port interfaces discovers no panel: it says so in the log
+    // at start and in a notification of each project it opens, naming the interfaces it looked
+    // for.
+    void checkPanelPorts();
+    void postPanelPortNotification();
     void postBackupNotification(const QString &backupName);
 
     static QAction *s_takeControlAction;
@@ -312,6 +317,8 @@ private:
 
     int m_managementInterfaceIndex = 0;
     std::vector<int> m_panelInterfaceIndices;
+    // The names looked for when none of them was found; empty when a port was found.
+    QString m_missingPanelPorts;
     PanelController *m_panelController = nullptr;
     // What the controller delivers as panel firmware; lives as long as the controller.
     std::unique_ptr<PanelFirmwareLibrary> m_panelFirmware;

@@ -9,6 +9,7 @@
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasLayer.h"
 #include "widgets/canvas/CanvasToolTip.h"
+#include "widgets/canvas/CanvasView.h"
 #include "widgets/canvas/EditTopologyTool.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QState>
 
 namespace {
@@ -145,6 +147,16 @@ void CanvasScenePrivate::enteredAssociateFixtureState()
 {
     setState(AssociatingFixtures);
     markAssociationCandidates(true);
+    // Enter, Escape, undo and Shift of the association are the canvas's keys: the canvas takes the
+    // focus, as it does when the pointer enters it in this mode, from the string code that was
+    // typed to choose the string.
+    for (QGraphicsView *shown : scene->views()) {
+        auto *canvasView = qobject_cast<CanvasView *>(shown);
+        if (canvasView && canvasView->isVisible()) {
+            canvasView->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
     pushStatusTip([] {
         return tr("Click fixtures to associate, Shift+click fixtures to accept proposed topology, Alt+wheel to "
                   "rotate, Enter to commit, Escape to discard");

@@ -1,6 +1,7 @@
 #include "widgets/main_window/E2eWidgetMap.h"
 
 #include "vortan_core/Log.h"
+#include "widgets/devices/DiscoveredPanelsChipWidget.h"
 #include "widgets/main_window/MainWindow.h"
 #include "widgets/presets/PresetDirectoryWidget.h"
 
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTabBar>
 #include <QTextStream>
 #include <QTimer>
@@ -36,6 +38,7 @@ QString field(QString text)
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QChar(0x2028), QLatin1Char(' '));
     return text;
 }
 
@@ -161,6 +164,13 @@ void addWidget(Lines &lines, const QWidget *widget)
         for (quint64 number = 1; number <= presets->tileCount() + 1; ++number)
             lines.add("preset", QString::number(number), nameOf(presets),
                       onScreen(presets, QRect(presets->cellOfNumber(double(number)), cell)), true);
+    }
+    if (const auto *chip = qobject_cast<const DiscoveredPanelsChipWidget *>(widget)) {
+        QStringList items;
+        for (unsigned item = 0; item < chip->itemCount(); ++item)
+            items << chip->itemText(item);
+        lines.add("chip", chip->title(), nameOf(chip->parentWidget()), screen, chip->state() != chip->Disabled,
+                  items.join(QStringLiteral(" | ")));
     }
     if (const auto *view = qobject_cast<const QGraphicsView *>(widget)) {
         if (!view->objectName().isEmpty()) {

@@ -20,6 +20,9 @@
 // - tab: a tab of a visible tab bar (name: the bar's object name; text: the tab's text);
 // - preset: a tile of a visible preset directory (name: the preset number, 1 to one past the
 //   tile count, the next free tile);
+// - chip: a visible chip of the discovered-panels browser (name: its title, "001" or "A1", empty on
+//   the association page; enabled: not in the disabled state; text: its items' texts joined by
+//   " | ", each text's line break a space);
 // - scene: a visible graphics view with an object name: x, y the screen point of the scene's
 //   origin, width and height the screen distance of 1000 scene units (so the scale is /1000);
 // - state: name "modal" (text: the object name, else the class, of the active modal widget; empty

@@ -14,6 +14,7 @@
 #include "property_models/OutputPropertyModel.h"
 #include "property_models/core/AbstractPropertyModel.h"
 
+#include "vortan_core/Log.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/PanelNetworkState.h"
@@ -437,8 +438,11 @@ bool EngineDiscoveredPanelsNetwork::isBlind() const
 bool EngineDiscoveredPanelsNetwork::beginAssociation(quint32 panelId)
 {
     AssociationTool *tool = association();
-    if (!tool || !topology())
+    if (!tool || !topology()) {
+        logMessage(LogPriorities::Warning, "Association of string %u refused: the engine has no %s", panelId,
+                   tool ? "panel topology" : "association tool");
         return false;
+    }
     return tool->beginAssociation(topology()->copyPanelInfo(panelId));
 }
 

@@ -29,6 +29,7 @@
 static const int widgetResourcesRegistered = [] {
     Q_INIT_RESOURCE(widgets_resources);
     Q_INIT_RESOURCE(widgets_translations);
+    Q_INIT_RESOURCE(widgets_translations_en);
     return 1;
 }();
 

@@ -1,6 +1,7 @@
 // The language pickers over the application's preferences (in a temporary settings store): a
 // choice in one picker moves the other without its signal, an unknown code leaves no entry, the
 // flags without names, the flat look on grabs; and the log view over a long list.
+#include "widgets/devices/DiscoveredPanelsChipWidget.h"
 #include "widgets/language/LanguagePicker.h"
 #include "widgets/language/LanguageProxyModel.h"
 #include "widgets/language/LogView.h"
@@ -143,6 +144,43 @@ TEST(InterfaceTranslation, TheChineseTranslationIsBuiltInAndReachesTheWidgets)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     EXPECT_EQ(field.placeholderText(), QStringLiteral(" Search"));
     EXPECT_EQ(menu.backButton()->toolTip(), QStringLiteral("Back"));
+}
+
+// The English interface, the default language, loads its own translation: the plural forms of the
+// count-neutral source texts, so that a chip of one fixture does not read "1 fixtures".
+TEST(InterfaceTranslation, TheEnglishTranslationGivesEachCountItsPluralForm)
+{
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":translations/corvane_en-GB.qm"), QString(), QString(), QString()));
+    QApplication::installTranslator(&translator);
+    DiscoveredPanelsChipWidget chip;
+    chip.setItemCount(1);
+    chip.setFixtureSummary(1, 1);
+    EXPECT_EQ(chip.itemText(0), QStringLiteral("1 fixture\u2028in 1 string"));
+    chip.setFixtureSummary(12, 3);
+    EXPECT_EQ(chip.itemText(0), QStringLiteral("12 fixtures\u2028in 3 strings"));
+    const struct
+    {
+        const char *context;
+        const char *source;
+        int n;
+        const char *shown;
+    } rows[] = {
+        {"DiscoveredPanelsWidget", "%n fixtures", 1, "1 fixture"},
+        {"StateMachine", "%n device(s)", 1, "1 device"},
+        {"StateMachine", "%n string(s)", 7, "7 strings"},
+        {"QObject", "panel", 1, "panel"},
+        {"QObject", "panel", 0, "panels"},
+        {"QObject", "There is insufficient capacity to add %n groups in this project.\nYou can only add %1 more.", 1,
+         "There is insufficient capacity to add 1 group in this project.\nYou can only add %1 more."},
+        {"FailoverPropertiesWidget", "Offline for %n minute(s)", 1, "Offline for 1 minute"},
+        {"FailoverPropertiesWidget", "Offline for %n minute(s)", 59, "Offline for 59 minutes"},
+        {"PanelPropertyModel", "Detected %n %1 which is not supported.", 2, "Detected 2 %1 which are not supported."},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(QCoreApplication::translate(row.context, row.source, nullptr, row.n), QString::fromUtf8(row.shown))
+            << row.context << " " << row.source << " " << row.n;
+    QApplication::removeTranslator(&translator);
 }
 
 // A log of 10,000 lines in the three columns of the log model.

@@ -233,4 +233,74 @@ TEST(E2eStartup, RunUnitShowsTheWallAndLeavesNothingBehindOnInterrupt)
     }
 }
 
+// A unit whose network namespace has none of its panel-port interfaces (its own sysfs shows
+// only loopback) says so at start, naming the interfaces it looked for, and still starts whole.
+TEST(E2eStartup, WithoutPanelPortsTheUnitSaysWhichItLookedFor)
+{
+    SKIP_UNLESS_ROOT("create a network namespace with a sysfs of its own");
+    const struct
+    {
+        int product;
+        const char *names;
+    } rows[] = {
+        {7, "nerin0.t[A-D]c[1-10], nerin0.t[A-D]c15, nerin0.t[A-D]direct"},
+        {9, "nerin0.port[1-8]"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.product);
+        e2e::UnitFolder folder;
+        ReadProcess unit;
+        ASSERT_TRUE(unit.start(QStringLiteral("unshare"),
+                               {QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("mount -t sysfs sysfs /sys && ip link set lo up && exec \"$0\""),
+                                QStringLiteral(CORVANE_APP)},
+                               e2e::unitEnvironment(folder, row.product), folder.path()));
+        ASSERT_TRUE(unit.waitForText(QStringLiteral("Interface: delete progress page"), StartTimeoutMs))
+            << unit.output().toStdString();
+        ASSERT_TRUE(unit.signalAndWait(SIGTERM, StopTimeoutMs)) << unit.output().toStdString();
+        const QString output = unit.output();
+        EXPECT_TRUE(output.contains(QStringLiteral("Interface: hardware state 0"))) << output.toStdString();
+        EXPECT_EQ(output.count(QStringLiteral("No panel port was found (looked for %1)").arg(row.names)), 1)
+            << output.toStdString();
+    }
+}
+
+// run-unit inside a network namespace that its caller made without a sysfs of its own (unshare -n
+// as root; sysfs then lists the machine's interfaces): the unit still finds its port interfaces
+// there and the wall's cards on them.
+TEST(E2eStartup, RunUnitInANamespaceWithoutItsOwnSysfsFindsItsPorts)
+{
+    SKIP_UNLESS_ROOT("create network namespaces and veth pairs");
+    const QString scripts = QStringLiteral(CORVANE_SOURCE_DIR "/scripts");
+    const QString build = QFileInfo(QStringLiteral(CORVANE_APP)).dir().absoluteFilePath(QStringLiteral("../.."));
+    const QString cards = QStringLiteral("corvane-e2e-ns-%1").arg(getpid());
+    QTemporaryDir folder;
+    ReadProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_STATUS_LOG_SECONDS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("CORVANE_PROJECT_AT_START"), QStringLiteral("e2e"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    ASSERT_TRUE(script.start(QStringLiteral("setsid"),
+                             {QStringLiteral("unshare"), QStringLiteral("--net"), QStringLiteral("sh"),
+                              QStringLiteral("-c"), QStringLiteral("ip link set lo up && exec \"$@\""),
+                              QStringLiteral("sh"), scripts + QStringLiteral("/run-unit"), QStringLiteral("--build"),
+                              build, QStringLiteral("--namespace"), cards, QStringLiteral("--root"),
+                              folder.filePath(QStringLiteral("unit"))},
+                             environment, folder.path()));
+    const QRegularExpressionMatch panels =
+        script.waitForMatch(QRegularExpression(QStringLiteral("Panels: 2\\d\\d found")), StartTimeoutMs);
+    ::kill(-pid_t(script.process().processId()), SIGINT);
+    const bool ended = script.process().waitForFinished(StopTimeoutMs);
+    if (!ended)
+        ::kill(-pid_t(script.process().processId()), SIGKILL);
+    if (namespaceExists(cards))
+        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), cards});
+    const QString output = script.output();
+    EXPECT_TRUE(panels.hasMatch()) << "the wall's cards found\n" << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("No panel port was found"))) << output.toStdString();
+    EXPECT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(script.process().exitCode(), 130) << output.toStdString();
+}
+
 } // namespace

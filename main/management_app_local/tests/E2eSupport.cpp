@@ -146,7 +146,7 @@ UnitProgram::UnitProgram(int productType, const std::map<QString, QString> &extr
     start(*m_ownFolder, productType, extra);
 }
 
-void UnitProgram::start(const UnitFolder &folder, int productType, const std::map<QString, QString> &extra)
+QProcessEnvironment unitEnvironment(const UnitFolder &folder, int productType, const std::map<QString, QString> &extra)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVANE_SIMULATED_UNIT"), QString::number(productType));
@@ -159,7 +159,13 @@ void UnitProgram::start(const UnitFolder &folder, int productType, const std::ma
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const auto &entry : extra)
         environment.insert(entry.first, entry.second);
-    m_started = ReadProcess::start(QStringLiteral(CORVANE_APP), {}, environment, folder.path());
+    return environment;
+}
+
+void UnitProgram::start(const UnitFolder &folder, int productType, const std::map<QString, QString> &extra)
+{
+    m_started =
+        ReadProcess::start(QStringLiteral(CORVANE_APP), {}, unitEnvironment(folder, productType, extra), folder.path());
 }
 
 uint16_t UnitProgram::waitForManagementPort(int timeoutMs)

@@ -74,6 +74,11 @@ private:
     QTemporaryDir m_folder;
 };
 
+// The environment of corvane-app on the simulated unit of the product type in the folder, with the
+// extra environment on top (as UnitProgram starts it).
+QProcessEnvironment unitEnvironment(const UnitFolder &folder, int productType,
+                                    const std::map<QString, QString> &extra = {});
+
 // corvane-app on the simulated unit of the product type (7 or 9) in the folder, with the extra
 // environment on top (e.g. CORVANE_STATUS_LOG_SECONDS).
 class UnitProgram : public ReadProcess

@@ -32,6 +32,7 @@
 #include "archive/ConstArrayIterator.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QGraphicsItem>
 #include <QLabel>
 #include <QMenu>
@@ -404,8 +405,10 @@ TEST_F(E2eWindowPanels, BrowserIdentifiesStringsAndTheAssociationToolFlashesTheC
         ASSERT_TRUE(pumpUntil([&] { return highlight.identifiedNodes() == std::set<quint64>{*string.begin()}; }))
             << "the string's first card flashing";
         grabStep(QStringLiteral("string-%1-associating").arg(index + 1));
-        // Escape discards the association and the browser is back on the strings.
-        QTest::keyClick(browser, Qt::Key_Escape);
+        // Escape, where the keyboard sends it (the canvas has the association's keys), discards the
+        // association and the browser is back on the strings.
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ASSERT_TRUE(pumpUntil([&] { return !progress->isVisible(); })) << "the association discarded by Escape";
         ASSERT_TRUE(pumpUntil([&] {
             return shownChips(browser).size() >= size_t(strings) &&

@@ -218,6 +218,79 @@ TEST_F(E2eX, AnArrayIsDrawnOnTheCanvasOfANewProject)
         << e2e_x::describeFailure(QStringLiteral("the wall's cards"), *unit);
 }
 
+// "Add Fixtures From Network" on the wall of the demo unit: the chip of trunk A's first output
+// clicked, then its first string's chip double-clicked; the association's page says which card comes first, and a
+// click on the canvas places a fixture for it: the card reports itself assigned. Back on the
+// strings, the next string is chosen by typing its code (the digits typed as they come, the code
+// taking the keys) and associated the same way.
+TEST_F(E2eX, StringChipsAndTypedCodesAssociateFixturesWithTheWallsCards)
+{
+    start({QStringLiteral("associate")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("associate"));
+    const std::optional<PanelCounts> before =
+        unit->waitForPanels([](const PanelCounts &counts) { return counts.inProject >= 208; });
+    ASSERT_TRUE(before.has_value()) << e2e_x::describeFailure(QStringLiteral("the wall's cards in the project"), *unit);
+    const auto associating = [](const WidgetMap &map) {
+        const std::optional<MapEntry> progress = map.find(QStringLiteral("widget"), QStringLiteral("progressLabel"));
+        return progress && progress->text.startsWith(QStringLiteral("Associating 1 of "));
+    };
+    const auto stringChips = [](const WidgetMap &map) {
+        return map.find(QStringLiteral("chip"), QStringLiteral("001"));
+    };
+    // A fixture placed on the canvas for the card that comes next, and that card assigned.
+    const auto placeFor = [&](const QPointF &scene, int placed) {
+        const WidgetMap canvas =
+            unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
+        EXPECT_TRUE(unit->pointerClick(canvasPoint(canvas, scene)));
+        shows(QStringLiteral("the placed fixture"),
+              [&](const WidgetMap &map) { return fixtures(map) == placed && stringChips(map).has_value(); });
+        EXPECT_TRUE(unit->waitForPanels([&](const PanelCounts &counts) {
+            return counts.assigned >= before->assigned + placed;
+        })) << e2e_x::describeFailure(QStringLiteral("the card assigned"), *unit);
+    };
+
+    click(QStringLiteral("action"), QStringLiteral("Add Fixtures From Network"));
+    click(QStringLiteral("chip"), QStringLiteral("A1"));
+    shows(QStringLiteral("the strings of output A1"),
+          [&](const WidgetMap &map) { return stringChips(map).has_value(); });
+    x.keepScreen(QStringLiteral("strings"));
+    // A double click, as an operator may give it: the second click lands on the association's page.
+    click(QStringLiteral("chip"), QStringLiteral("001"), QString(), 2);
+    shows(QStringLiteral("the association of string 001"), associating);
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("string-chosen"));
+    placeFor(QPointF(400, 400), 1);
+    ASSERT_FALSE(HasFailure());
+
+    // The second chip's code typed: the browser is back on the strings, the code has the keys.
+    const WidgetMap strings = shows(QStringLiteral("the strings again"), [&](const WidgetMap &map) {
+        return stringChips(map).has_value() && !associating(map);
+    });
+    std::optional<QString> code;
+    for (const MapEntry &entry : strings.entries()) {
+        if (entry.kind == QStringLiteral("chip") && entry.name != QStringLiteral("001") && entry.enabled) {
+            code = entry.name;
+            break;
+        }
+    }
+    ASSERT_TRUE(code.has_value()) << strings.text().toStdString();
+    EXPECT_TRUE(x.type(*code));
+    shows(QStringLiteral("the association of the typed code ") + *code, associating);
+    ASSERT_FALSE(HasFailure());
+    // Escape discards that association: the browser is back on the strings, still in the task, and
+    // the code has the keys again.
+    EXPECT_TRUE(x.key(QStringLiteral("Escape")));
+    shows(QStringLiteral("the strings after Escape"),
+          [&](const WidgetMap &map) { return stringChips(map).has_value() && !associating(map); });
+    EXPECT_TRUE(x.type(*code));
+    shows(QStringLiteral("the association of the code typed again"), associating);
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("code-typed"));
+    placeFor(QPointF(800, 400), 2);
+    x.keepScreen(QStringLiteral("associated"));
+}
+
 // On the settings screen's Fixture Library page, the pack manager: the wall's built-in pack
 // removed, then imported again from the simulated USB stick through the file browser (the stick
 // entered by a double click, the pack file chosen, OK): the pack is listed again with the wall's
