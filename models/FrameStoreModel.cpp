@@ -590,7 +590,7 @@ void FrameStoreModel::exportAll()
         if (reporter)
             reporter->setDetailText(item.fileName);
         const std::optional<FrameTransfer::ExportError> error =
-            FrameTransfer::runAsyncProcessingEvents(FrameTransfer::writeFrameFile, folder, item);
+            runWhileEventsTurn([&folder, &item] { return FrameTransfer::writeFrameFile(folder, item); });
         if (!self)
             return;
         if (error)

@@ -1,23 +1,16 @@
 #pragma once
 // The pieces of the frame store's import and export: one image file made into a frame to store,
-// the numbered names of exported files, the writing of one exported file and the wait of the main
-// thread for work on another thread while it keeps handling its events.
-//
-// runAsyncProcessingEvents runs on the main thread; the others on any thread (the import makes
-// its frames on a worker).
+// the numbered names of exported files and the writing of one exported file. Any thread (the
+// import makes its frames on a worker).
 
 #include "commands/FrameStoreCommands.h"
 
 #include "archive/ObjectHandle.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
-#include <QThread>
 
-#include <chrono>
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -34,11 +27,6 @@ struct ExportItem
 };
 // A file that could not be written: its name and the error text.
 using ExportError = std::pair<QString, QString>;
-
-// How long the main thread sleeps between two looks at a task it waits for, and how long it
-// processes events between them.
-constexpr std::chrono::milliseconds PollInterval{10};
-constexpr int EventSliceMs = 100;
 
 // The frame for an image file: its content compressed, the format detected in the content and the
 // decoded image's size, alpha channel and bit depth, with the display settings of a new frame.
@@ -62,19 +50,5 @@ bool isSafeExtension(const QString &extension);
 // no partial file; the error when it failed. A file name that is not a plain name in the folder is
 // refused without writing.
 std::optional<ExportError> writeFrameFile(const QString &folder, const ExportItem &item);
-
-// Runs the function on another thread (std::async; when no thread can be started it runs here)
-// and waits for it, processing the main thread's events between polls and sleeping between them
-// so that the wait does not spin. Returns its result or rethrows its exception.
-template<class Function, class... Args> auto runAsyncProcessingEvents(Function &&function, Args &&...args)
-{
-    auto future = std::async(std::launch::async | std::launch::deferred, std::forward<Function>(function),
-                             std::forward<Args>(args)...);
-    if (future.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
-        while (future.wait_for(PollInterval) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, EventSliceMs);
-    }
-    return future.get();
-}
 
 } // namespace FrameTransfer

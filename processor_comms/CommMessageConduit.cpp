@@ -20,7 +20,7 @@ bool CommMessageConduit::send(const QVariant &, Comm::MessageWriter &message)
         return false;
     QList<QPair<const char *, int>> blocks;
     message.buffer().blocks(blocks);
-    const QUuid messageId = QUuid::createUuid();
+    const QUuid messageId = Comm::MessagePacket::newMessageId();
     const uint32_t totalLength = uint32_t(message.buffer().size());
     // The pieces' frames (the bytes of CommMessagePackets) go out a batch at a time: one lock
     // and one write for many pieces instead of one each.

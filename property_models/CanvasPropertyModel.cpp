@@ -10,7 +10,6 @@
 #include "commands/CanvasPropertyCommands.h"
 #include "commands/CommandExecutor.h"
 #include "models/CommittedObjects.h"
-#include "models/FrameTransfer.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/ArchiveImageData.h"
@@ -23,6 +22,7 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
+#include "vortan_core/EventLoopTask.h"
 
 #include <QAction>
 #include <QApplication>
@@ -607,8 +607,8 @@ void CanvasPropertyModel::browseBackground()
     }
     const QSize canvas = m_capacity.resolution;
     // Decoding and rescaling a large image takes longer than the main thread may stop.
-    const CanvasBackgroundImage::Inspection inspection = FrameTransfer::runAsyncProcessingEvents(
-        [&bytes, canvas] { return CanvasBackgroundImage::inspect(bytes, canvas); });
+    const CanvasBackgroundImage::Inspection inspection =
+        runWhileEventsTurn([&bytes, canvas] { return CanvasBackgroundImage::inspect(bytes, canvas); });
     if (!alive)
         return;
     switch (inspection.status) {
@@ -631,7 +631,7 @@ void CanvasPropertyModel::browseBackground()
             QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No), QMessageBox::NoButton);
         if (answer != QMessageBox::Yes)
             return;
-        bytes = FrameTransfer::runAsyncProcessingEvents(
+        bytes = runWhileEventsTurn(
             [&inspection, canvas] { return CanvasBackgroundImage::scaledToCanvas(inspection, canvas); });
         if (!alive)
             return;

@@ -7,7 +7,7 @@
 #include "appengine/dialogs/Dialogs.h"
 #include "appengine/dialogs/MessageBoxes.h"
 #include "commands/HiddenMarkerCommands.h"
-#include "models/FrameTransfer.h"
+#include "vortan_core/EventLoopTask.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/VideoProperties.h"
@@ -335,8 +335,8 @@ void HiddenMarkerPropertyModel::browseForImage()
     const auto *canvasProperties = canvasHeld.as<CanvasProperties>();
     const QSize canvas = canvasProperties ? canvasProperties->capacity.resolution : QSize();
     // The header's size is checked before any pixel is decoded; decoding runs off the main thread.
-    const CanvasBackgroundImage::Inspection inspection = FrameTransfer::runAsyncProcessingEvents(
-        [&bytes, canvas] { return CanvasBackgroundImage::inspect(bytes, canvas); });
+    const CanvasBackgroundImage::Inspection inspection =
+        runWhileEventsTurn([&bytes, canvas] { return CanvasBackgroundImage::inspect(bytes, canvas); });
     if (!alive)
         return;
     switch (inspection.status) {

@@ -1,6 +1,7 @@
 // Costs of replication: the latency from a commit to its application on the replica and the
 // commits per second over loopback TCP, beside one message of the same bytes one way over plain
-// loopback TCP (and the raw round trip) in the same run; the bytes and the time to synchronise an array of 100,000
+// loopback TCP (and the raw round trip) in the same run, and beside that message handed on to a
+// second thread as the replica's receiver does; the bytes and the time to synchronise an array of 100,000
 // objects; and a synchronisation while a writer fills the link, beside its bound.
 #include "comm/LocalMessageConduit.h"
 #include "comm/MessagePacket.h"
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -296,6 +298,29 @@ int commitWireBytes()
     return bytes + Comm::MessagePacket::FrameHeaderBytes + Comm::MessagePacket::PayloadHeaderBytes;
 }
 
+// Sends one message of the byte count per iteration and times it until seenNs is set (by the
+// receiving side, with the same clock), the iteration's time and the percentiles.
+void sendTimed(benchmark::State &state, int client, int bytes, std::atomic<int64_t> &seenNs)
+{
+    std::vector<char> message(size_t(bytes), 'm');
+    std::vector<double> samplesUs;
+    for (auto _ : state) {
+        seenNs = 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (::send(client, message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size())) {
+            state.SkipWithError("send failed");
+            break;
+        }
+        int64_t seen = 0;
+        while ((seen = seenNs.load()) == 0)
+            std::this_thread::yield();
+        const double seconds = double(seen - start.time_since_epoch().count()) * 1e-9;
+        state.SetIterationTime(seconds);
+        samplesUs.push_back(seconds * 1e6);
+    }
+    reportPercentiles(state, samplesUs);
+}
+
 // The anchor of the commit-to-replica latency: one message of the same byte count one way over a
 // plain loopback TCP connection, timed from before the send to its arrival, on the receiving
 // thread, with the same clock.
@@ -313,28 +338,60 @@ void BM_RawTcpOneWay(benchmark::State &state)
         while (::recv(peer, buffer.data(), buffer.size(), MSG_WAITALL) == ssize_t(buffer.size()))
             arrivedNs = std::chrono::steady_clock::now().time_since_epoch().count();
     });
-    std::vector<char> message(size_t(bytes), 'm');
-    std::vector<double> samplesUs;
-    for (auto _ : state) {
-        arrivedNs = 0;
-        const auto start = std::chrono::steady_clock::now();
-        if (::send(link.client, message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size())) {
-            state.SkipWithError("send failed");
-            break;
-        }
-        int64_t arrived = 0;
-        while ((arrived = arrivedNs.load()) == 0)
-            std::this_thread::yield();
-        const double seconds = double(arrived - start.time_since_epoch().count()) * 1e-9;
-        state.SetIterationTime(seconds);
-        samplesUs.push_back(seconds * 1e6);
-    }
-    reportPercentiles(state, samplesUs);
+    sendTimed(state, link.client, bytes, arrivedNs);
     state.counters["bytes"] = bytes;
     ::shutdown(link.client, SHUT_RDWR);
     receiver.join();
 }
 BENCHMARK(BM_RawTcpOneWay)->UseManualTime();
+
+// The same message, and the receiving thread hands it to a second thread through a mutex and a
+// condition variable, as the replica's receiver queues a commit for the thread that applies it;
+// timed on that second thread. The floor of the replica's path beside the plain one-way message.
+void BM_RawTcpOneWayThenHandOff(benchmark::State &state)
+{
+    const int bytes = commitWireBytes();
+    RawTcpPair link;
+    if (!link.ok()) {
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<char>> queue;
+    bool ended = false;
+    std::atomic<int64_t> takenNs{0};
+    std::thread taker([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return ended || !queue.empty(); });
+            if (queue.empty())
+                return;
+            queue.pop_front();
+            takenNs = std::chrono::steady_clock::now().time_since_epoch().count();
+        }
+    });
+    std::thread receiver([&, peer = link.peer] {
+        std::vector<char> buffer(static_cast<size_t>(bytes));
+        while (::recv(peer, buffer.data(), buffer.size(), MSG_WAITALL) == ssize_t(buffer.size())) {
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                queue.push_back(buffer);
+            }
+            changed.notify_all();
+        }
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            ended = true;
+        }
+        changed.notify_all();
+    });
+    sendTimed(state, link.client, bytes, takenNs);
+    ::shutdown(link.client, SHUT_RDWR);
+    receiver.join();
+    taker.join();
+}
+BENCHMARK(BM_RawTcpOneWayThenHandOff)->UseManualTime();
 
 // One commit on A until B has applied it (timed on B's applying thread), over loopback TCP.
 void BM_CommitToReplicaLatency(benchmark::State &state)

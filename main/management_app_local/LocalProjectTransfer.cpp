@@ -1,40 +1,25 @@
 // Project files into and out of the unit's project library: the import of files the user picks,
 // the export of one library project, and the project a remote client has sent.
-#include "management_app_local/LocalProjectTransfer.h"
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/engine/ToolSet.h"
 #include "appengine/state/StateMachine.h"
 #include "main/UserInterface.h"
 #include "processor_comms/ProjectPackets.h"
+#include "vortan_core/EventLoopTask.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "zentavo_objects/FileType.h"
 #include "zentavo_session_data/ProjectLibrary.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
-#include <chrono>
+#include <QSaveFile>
 
 namespace project_transfer {
 
 constexpr int ExportWatchdogSeconds = 60;
 constexpr qint64 CopyChunkBytes = 1 << 20;
-
-bool runWhileEventsTurn(const std::function<bool()> &task, std::launch policy)
-{
-    std::future<bool> future = std::async(policy, task);
-    if (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::deferred) {
-        while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-            QCoreApplication::processEvents();
-            // A short sleep between turns, so that the wait does not take a core of its own.
-            future.wait_for(std::chrono::milliseconds(5));
-        }
-    }
-    return future.get();
-}
 
 // Copies source over destination through a temporary file beside it: the old file is replaced
 // only by a whole copy, and stays as it was when the copy fails.
@@ -111,13 +96,12 @@ void LocalManagementApp::importProject()
         if (library && replace) {
             // The library project stays until a whole copy replaces it.
             const QString destination = library->filePath(name);
-            imported = !destination.isEmpty() && project_transfer::runWhileEventsTurn([path, destination] {
-                return project_transfer::copyReplacing(path, destination);
-            });
+            imported = !destination.isEmpty() &&
+                runWhileEventsTurn([path, destination] { return project_transfer::copyReplacing(path, destination); });
             if (imported)
                 library->addFile(destination);
         } else if (library) {
-            imported = project_transfer::runWhileEventsTurn([library, path] { return library->importFile(path); });
+            imported = runWhileEventsTurn([library, path] { return library->importFile(path); });
         }
         if (imported) {
             allFailed = false;
@@ -159,8 +143,7 @@ void LocalManagementApp::exportProject(const QString &name)
     if (!source.isEmpty()) {
         const project_transfer::WatchdogOverride watchdog(project_transfer::ExportWatchdogSeconds);
         const QString destination = choice.path;
-        exported =
-            project_transfer::runWhileEventsTurn([source, destination] { return QFile::copy(source, destination); });
+        exported = runWhileEventsTurn([source, destination] { return QFile::copy(source, destination); });
     }
     if (exported) {
         project_transfer::log(tr("Export operation succeeded"));

@@ -589,24 +589,6 @@ TEST(FrameFileNameTest, NumberedNames)
               "01-logo.png");
 }
 
-// The wait keeps handling the main thread's events and hands on the result or the exception.
-TEST(FrameTransferTest, AsyncWorkIsAwaitedWithEventsHandled)
-{
-    bool handled = false;
-    QSemaphore timerRan;
-    QTimer::singleShot(0, [&] {
-        handled = true;
-        timerRan.release();
-    });
-    // Done only once the main thread has handled the timer (the bound only ends a hang).
-    const int result = FrameTransfer::runAsyncProcessingEvents(
-        [&](int factor) { return timerRan.tryAcquire(1, 60000) ? 6 * factor : -1; }, 7);
-    EXPECT_EQ(result, 42);
-    EXPECT_TRUE(handled);
-    EXPECT_THROW(FrameTransfer::runAsyncProcessingEvents([] { return std::stoi("not a number"); }),
-                 std::invalid_argument);
-}
-
 // While an import waits for its compression, the interface may ask again or close the project.
 TEST_F(FrameStoreModelTest, ImportIsGuardedAgainstReentryAndProjectChanges)
 {

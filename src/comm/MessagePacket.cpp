@@ -1,8 +1,22 @@
 #include "comm/MessagePacket.h"
 
+#include <QRandomGenerator>
 #include <QtEndian>
 
 namespace Comm {
+
+QUuid MessagePacket::newMessageId()
+{
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    QUuid id(words[0], quint16(words[1]), quint16(words[1] >> 16), uchar(words[2]), uchar(words[2] >> 8),
+             uchar(words[2] >> 16), uchar(words[2] >> 24), uchar(words[3]), uchar(words[3] >> 8), uchar(words[3] >> 16),
+             uchar(words[3] >> 24));
+    // The version (4, random) and the variant (RFC 4122) bits, as QUuid::createUuid sets them.
+    id.data3 = quint16((id.data3 & 0x0FFF) | 0x4000);
+    id.data4[0] = uchar((id.data4[0] & 0x3F) | 0x80);
+    return id;
+}
 
 QByteArray MessagePacket::frame(const QUuid &messageId, uint32_t totalLength, const char *piece, int pieceLength)
 {

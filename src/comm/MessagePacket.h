@@ -30,6 +30,10 @@ struct MessagePacket
     uint32_t totalLength = 0;
     QByteArray piece;
 
+    // A new random (version 4) id for the next message. It comes from the process's generator,
+    // seeded once from the system: QUuid::createUuid asks the system's source again for every
+    // message, a system call on each replicated commit. The peer only tells messages apart by it.
+    static QUuid newMessageId();
     // The whole frame of one message packet. A piece that does not fit a frame (more than
     // MaxPayloadBytes - PayloadHeaderBytes bytes) gives an empty array; a block of a BlockBuffer
     // always fits.

@@ -176,7 +176,7 @@ bool TcpMessageConduit::send(const QVariant &, MessageWriter &message)
     QList<QPair<const char *, int>> blocks;
     message.buffer().blocks(blocks);
     const uint32_t total = uint32_t(message.buffer().size());
-    const QUuid messageId = QUuid::createUuid();
+    const QUuid messageId = MessagePacket::newMessageId();
 
     std::lock_guard<std::mutex> guard(m_sendMutex);
     if (!m_connected.load())

@@ -19,8 +19,9 @@
 #include <QIcon>
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 #include <set>
+#include <type_traits>
 
 QAction *MirelModeTool::fineControlsAction = nullptr;
 QAction *MirelModeTool::hideAdjustmentsAction = nullptr;
@@ -71,22 +72,44 @@ public:
           m_firstModule(MirelItems::FirstModuleId + qint64(fixtureId) * MirelItems::MaxModules),
           m_panel(MirelItems::FirstPanelId + qint64(fixtureId))
     {
+        // The bits of one word are gathered in a register while the ids stay within it (a
+        // selection lists a fixture's items mostly in order), so that the marking does not wait
+        // on its own last store for each of the wall's million seams.
+        quint64 *word = nullptr;
+        quint64 bits = 0;
+        const auto mark = [&](quint64 *target, quint64 bit) {
+            if (target != word) {
+                if (word)
+                    *word |= bits;
+                word = target;
+                bits = 0;
+            }
+            bits |= bit;
+        };
         for (const qint32 id : ids) {
-            if (const quint64 seam = quint64(id - m_firstSeam); seam < quint64(MirelItems::MaxSeams))
-                m_seams[seam] = true;
-            else if (const quint64 module = quint64(id - m_firstModule); module < quint64(MirelItems::MaxModules))
-                m_modules[module] = true;
-            else if (id == m_panel)
+            if (const quint64 seam = quint64(id - m_firstSeam); seam < quint64(MirelItems::MaxSeams)) {
+                mark(&m_seams[seam / 64], quint64(1) << (seam % 64));
+                m_anySeam = true;
+            } else if (const quint64 module = quint64(id - m_firstModule); module < quint64(MirelItems::MaxModules)) {
+                mark(&m_modules[module / 64], quint64(1) << (module % 64));
+                m_anyModule = true;
+            } else if (id == m_panel) {
                 m_panelListed = true;
+            }
         }
+        if (word)
+            *word |= bits;
     }
+    // Whether any seam or module is listed: a selection of one kind skips the other's records.
+    bool anySeam() const { return m_anySeam; }
+    bool anyModule() const { return m_anyModule; }
     // One subtraction and compare per range: Select All asks this for every seam of the wall.
     bool count(qint32 id) const
     {
         if (const quint64 seam = quint64(id - m_firstSeam); seam < quint64(MirelItems::MaxSeams))
-            return m_seams[seam];
+            return (m_seams[seam / 64] >> (seam % 64)) & 1;
         if (const quint64 module = quint64(id - m_firstModule); module < quint64(MirelItems::MaxModules))
-            return m_modules[module];
+            return (m_modules[module / 64] >> (module % 64)) & 1;
         return id == m_panel && m_panelListed;
     }
 
@@ -94,8 +117,10 @@ private:
     qint64 m_firstSeam;
     qint64 m_firstModule;
     qint64 m_panel;
-    std::bitset<MirelItems::MaxSeams> m_seams;
-    std::bitset<MirelItems::MaxModules> m_modules;
+    std::array<quint64, MirelItems::MaxSeams / 64> m_seams{};
+    std::array<quint64, MirelItems::MaxModules / 64> m_modules{};
+    bool m_anySeam = false;
+    bool m_anyModule = false;
     bool m_panelListed = false;
 };
 
@@ -111,6 +136,8 @@ template<typename Record> bool writeMirelFlag(Record &record, bool Record::*flag
 template<typename Record>
 bool writeListedMirelFlags(std::vector<Record> &records, const MirelListedIds &listed, bool Record::*flag, bool value)
 {
+    if (!(std::is_same_v<Record, MirelSeam> ? listed.anySeam() : listed.anyModule()))
+        return false;
     bool changed = false;
     for (Record &record : records) {
         if (listed.count(record.id) && writeMirelFlag(record, flag, value))
@@ -383,13 +410,20 @@ void MirelModeTool::setItemsSelected(const FixtureToMirelMap &itemIds, bool stat
         // locals: the compiler keeps them in registers over the 2,200 fixtures' seams).
         bool vertical = false;
         bool horizontal = false;
-        for (MirelSeam &seam : items.seams) {
-            if (seam.selected != state && listed.count(seam.id)) {
-                seam.selected = state;
-                changed = true;
+        if (listed.anySeam()) {
+            for (MirelSeam &seam : items.seams) {
+                if (seam.selected != state && listed.count(seam.id)) {
+                    seam.selected = state;
+                    changed = true;
+                }
+                vertical |= seam.selected && seam.vertical;
+                horizontal |= seam.selected && !seam.vertical;
             }
-            vertical |= seam.selected && seam.vertical;
-            horizontal |= seam.selected && !seam.vertical;
+        } else {
+            for (const MirelSeam &seam : items.seams) {
+                vertical |= seam.selected && seam.vertical;
+                horizontal |= seam.selected && !seam.vertical;
+            }
         }
         verticalSelected |= vertical;
         horizontalSelected |= horizontal;

@@ -171,44 +171,53 @@ bool MirelModeTool::handleKeyPress(QKeyEvent *event)
             canvas->scene->update();
     };
     // The whole map is built first and written in one go: one write per fixture would scan the
-    // growing selection again for each of up to 2,200 fixtures.
+    // growing selection again for each of up to 2,200 fixtures. Each fixture's new ids are gathered
+    // in one reused buffer and then given to its list in one copy, so that a fixture of hundreds of
+    // seams costs one allocation and no per-id checks of the list.
     const auto selectEverything = [this] {
         FixtureToMirelMap *selected = mirelKindMap(selectionMode, selectedSeams, selectedModules, selectedPanels);
         if (!selected || !canvas)
             return;
+        std::vector<qint32> found;
+        std::vector<qint32> held;
         for (CanvasFixture *item : canvas->fixtureItems) {
             const MirelModeCache::Entry *entry = mirelEntryTakingPart(item);
             if (!entry || !item->isVisible())
                 continue;
             const quint32 fixtureId = quint32(item->fixtureId());
-            std::vector<qint32> *list = nullptr;
-            // What the fixture's list held before, sorted once; the cache numbers each item once,
-            // so only those can repeat.
-            std::vector<qint32> held;
-            const auto add = [&](qint32 id) {
-                if (!list) {
-                    list = &(*selected)[fixtureId];
-                    held = *list;
-                    std::sort(held.begin(), held.end());
-                    list->reserve(list->size() + entry->seams.size() + entry->modules.size() + 1);
-                }
-                if (!std::binary_search(held.begin(), held.end(), id))
-                    list->push_back(id);
-            };
+            found.clear();
             if (selectionMode & SeamBits) {
+                found.reserve(entry->seams.size());
                 for (const MirelModeCache::SeamInfo &seam : entry->seams) {
                     if (!seam.selected && seam.enabled && seamInMode(seam.vertical, seam.edge, selectionMode))
-                        add(seam.id);
+                        found.push_back(seam.id);
                 }
             } else if (selectionMode == Modules) {
+                found.reserve(entry->modules.size());
                 for (const MirelModeCache::ModuleInfo &module : entry->modules) {
                     if (!module.selected)
-                        add(module.id);
+                        found.push_back(module.id);
                 }
             } else if (selectionMode == Panels) {
                 const qint32 panel = entry->fixtureItem.id;
                 if (panel == MirelItems::FirstPanelId + qint32(fixtureId) && !entry->fixtureItem.selected)
-                    add(panel);
+                    found.push_back(panel);
+            }
+            if (found.empty())
+                continue;
+            std::vector<qint32> &list = (*selected)[fixtureId];
+            if (list.empty()) {
+                list.assign(found.begin(), found.end());
+                continue;
+            }
+            // What the list held before, sorted once; the cache numbers each item once, so only
+            // those can repeat.
+            held.assign(list.begin(), list.end());
+            std::sort(held.begin(), held.end());
+            list.reserve(list.size() + found.size());
+            for (const qint32 id : found) {
+                if (!std::binary_search(held.begin(), held.end(), id))
+                    list.push_back(id);
             }
         }
         setItemsSelected(*selected, true);

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -182,6 +184,64 @@ TEST(MirelKeys, SelectAllInOneGoAndDeselect)
               (Map{{0u, {moduleItem(0, 0), moduleItem(0, 1)}}, {1u, {moduleItem(1, 0), moduleItem(1, 1)}}}));
     wall.key(Qt::Key_Escape);
     EXPECT_TRUE(wall.canvas.tool().selectedModuleMap().empty());
+}
+
+// Panels of 12 x 6 modules: 162 seams each, more than one 64-bit word of marks. Select All reaches
+// every seam of each fixture once (again when all are selected already), Deselect clears them all,
+// and a written list in no order reaches exactly its seams.
+TEST(MirelKeys, SelectAllOverSeamsOfManyWords)
+{
+    constexpr int Columns = 12;
+    constexpr int Rows = 6;
+    constexpr size_t Seams = (Columns + 1) * Rows + Columns * (Rows + 1);
+    MirelCanvas canvas(Columns, Rows);
+    canvas.addPanel(0, QPointF(100, 100));
+    canvas.addPanel(1, QPointF(160, 100));
+    canvas.noAdjacency();
+    canvas.enter(60);
+    MirelModeTool &tool = canvas.tool();
+    // The seam numbers (0 to Seams - 1) of the fixture whose archived flag is set.
+    const auto archivedSelected = [](quint32 fixture) {
+        std::vector<qint32> numbers;
+        for (const MirelSeam &seam : Archive::getObject(MIREL_ITEMS_ARRAY_ID, fixture).as<MirelItems>()->seams) {
+            if (seam.selected)
+                numbers.push_back(seam.id - qint32(fixture) * MirelItems::MaxSeams);
+        }
+        return numbers;
+    };
+    std::vector<qint32> every(Seams);
+    std::iota(every.begin(), every.end(), 0);
+    const auto expectEverySeamOnce = [&](const char *when) {
+        for (const quint32 fixture : {0u, 1u}) {
+            ASSERT_EQ(tool.selectedSeamMap().count(fixture), 1u) << when;
+            std::vector<qint32> listed = tool.selectedSeamMap().at(fixture);
+            for (qint32 &id : listed)
+                id -= qint32(fixture) * MirelItems::MaxSeams;
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, every) << when << ", fixture " << fixture;
+            EXPECT_EQ(archivedSelected(fixture), every) << when << ", fixture " << fixture;
+        }
+    };
+    sendKey(canvas.view->viewport(), Qt::Key_A, Qt::ControlModifier);
+    expectEverySeamOnce("from none");
+    sendKey(canvas.view->viewport(), Qt::Key_A, Qt::ControlModifier);
+    expectEverySeamOnce("all selected already");
+    sendKey(canvas.view->viewport(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(tool.selectedSeamMap().empty());
+    EXPECT_TRUE(archivedSelected(0).empty());
+    EXPECT_TRUE(archivedSelected(1).empty());
+
+    const std::vector<qint32> scattered = {161, 3, 100, 64, 63, 127, 128, 0};
+    std::vector<qint32> ids;
+    for (const qint32 number : scattered)
+        ids.push_back(MirelItems::MaxSeams + number);
+    tool.setItemsSelected({{1u, ids}}, true);
+    std::vector<qint32> sorted = scattered;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(archivedSelected(1), sorted);
+    EXPECT_TRUE(archivedSelected(0).empty());
+    tool.setItemsSelected({{1u, ids}}, false);
+    EXPECT_TRUE(archivedSelected(1).empty());
 }
 
 TEST(MirelKeys, TypedTextAndModalBoxesGetTheirKeys)

@@ -28,6 +28,9 @@ struct MirelCanvas
 {
     static constexpr int Columns = 2;
     static constexpr int Rows = 1;
+    // The modules of every panel of the canvas; the seam helpers below number the default grid.
+    const int columns;
+    const int rows;
 
     object_test::ProjectTestDatabase database{
         {{LIVE_CONTROL_ARRAY_ID, 0x80000000u, QStringLiteral("control"), 512},
@@ -47,7 +50,7 @@ struct MirelCanvas
     Archive::ArrayTransponder itemsWatch{MIREL_ITEMS_ARRAY_ID};
     int itemCommits = 0;
 
-    MirelCanvas()
+    explicit MirelCanvas(int gridColumns = Columns, int gridRows = Rows) : columns(gridColumns), rows(gridRows)
     {
         static LayerCache *cache = LayerCache::create();
         (void)cache;
@@ -56,7 +59,7 @@ struct MirelCanvas
         panel->key = key;
         panel->fixtureClass = FixtureClass::Fixture;
         panel->setDimensions(40, 30, 40, 30);
-        panel->setLdmCounts(Columns, Rows);
+        panel->setLdmCounts(columns, rows);
         panel->shape = FixtureShape::Rectangle;
         panel->shapeOrientation = ShapeOrientation::Symmetric;
         templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, panel->clone());
@@ -98,7 +101,7 @@ struct MirelCanvas
         fixture.rotation = rotation;
         fixture.layerId = 3;
         database.add(FIXTURE_ARRAY_ID, std::make_unique<Fixture>(fixture), id);
-        database.add(MIREL_ITEMS_ARRAY_ID, std::make_unique<MirelItems>(id, templateId, Columns, Rows), id);
+        database.add(MIREL_ITEMS_ARRAY_ID, std::make_unique<MirelItems>(id, templateId, columns, rows), id);
         // The scene may have made the item from the array's change already.
         CanvasFixture *item = record().fixtureItems[id];
         if (!item) {

@@ -2,7 +2,6 @@
 // client sends.
 #include "main/management_app_local/tests/LoopbackClients.h"
 
-#include "main/management_app_local/LocalProjectTransfer.h"
 #include "processor_comms/ProjectPackets.h"
 #include "testing/LogCapture.h"
 #include "zentavo_session_data/ProjectLibrary.h"
@@ -11,14 +10,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <optional>
-#include <stdexcept>
 
 namespace {
 
@@ -239,37 +232,6 @@ TEST_F(ProjectTransfer, ARemoteProjectIsCommittedListedAndAnswered)
         EXPECT_EQ(library().exists(name), row.complete);
         EXPECT_EQ(listed(name), row.complete);
     }
-}
-
-TEST(ProjectCopyTask, RunsBesideTheEventLoopOrDeferredOnTheCallersThread)
-{
-    launched();
-    // On a thread of its own: the event loop turns meanwhile (the task waits for a timer's event).
-    std::atomic<bool> eventHandled{false};
-    QTimer::singleShot(0, [&] { eventHandled = true; });
-    QThread *taskThread = nullptr;
-    EXPECT_TRUE(project_transfer::runWhileEventsTurn(
-        [&] {
-            taskThread = QThread::currentThread();
-            while (!eventHandled)
-                QThread::msleep(1);
-            return true;
-        },
-        std::launch::async));
-    EXPECT_NE(taskThread, QThread::currentThread());
-
-    // The fallback when no thread can be started: the task runs inside the wait, here.
-    EXPECT_FALSE(project_transfer::runWhileEventsTurn(
-        [&] {
-            taskThread = QThread::currentThread();
-            return false;
-        },
-        std::launch::deferred));
-    EXPECT_EQ(taskThread, QThread::currentThread());
-
-    for (std::launch policy : {std::launch::async, std::launch::deferred})
-        EXPECT_THROW(project_transfer::runWhileEventsTurn([]() -> bool { throw std::runtime_error("copy"); }, policy),
-                     std::runtime_error);
 }
 
 } // namespace

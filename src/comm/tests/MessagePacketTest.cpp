@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using testing_support::bytes;
@@ -37,6 +39,19 @@ TEST(MessagePacketTest, PayloadParsesBackAndChecksThePieceLength)
     EXPECT_FALSE(Comm::MessagePacket::parsePayload(payload.left(23), packet)); // shorter than the header
     EXPECT_FALSE(Comm::MessagePacket::parsePayload(payload.left(26), packet)); // piece cut short
     EXPECT_FALSE(Comm::MessagePacket::parsePayload(payload + "!", packet)); // bytes beyond the piece
+}
+
+// Every message gets an id of its own, a random UUID (version 4, RFC 4122 variant) as a peer that
+// checks its ids expects.
+TEST(MessagePacketTest, NewMessageIdsAreRandomUuidsOfTheirOwn)
+{
+    std::set<QUuid> ids;
+    for (int i = 0; i < 10000; ++i) {
+        const QUuid id = Comm::MessagePacket::newMessageId();
+        ASSERT_EQ(id.version(), QUuid::Random) << id.toString().toStdString();
+        ASSERT_EQ(id.variant(), QUuid::DCE) << id.toString().toStdString();
+        ASSERT_TRUE(ids.insert(id).second) << "repeated " << id.toString().toStdString();
+    }
 }
 
 } // namespace
