@@ -105,9 +105,10 @@ TEST_F(ActionHandlersTest, FirmwareReloadAsksByKindAndNeedsALibrary)
         const char *kindName;
     };
     const std::vector<Row> rows = {
-        {"panels", bits(2048, {0, 1}), "Reload Panel Firmware", "panel"},
+        // The kind's name in the plural form for the number of devices chosen.
+        {"panels", bits(2048, {0, 1}), "Reload Panel Firmware", "panels"},
         {"a root node", bits(2048, {2}), "Reload Root Node Firmware", "root node"},
-        {"two kinds", bits(2048, {0, 2}), "Reload Firmware", "device"},
+        {"two kinds", bits(2048, {0, 2}), "Reload Firmware", "devices"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
