@@ -63,6 +63,8 @@ struct Layout
     // The old files were written in text, the arrays are now configured for binary: the save
     // replaces every file of the changed layout.
     bool rewrite;
+    // The database is named by a path relative to the current folder.
+    bool relative = false;
 };
 
 void PrintTo(const Layout &layout, std::ostream *out)
@@ -75,6 +77,8 @@ const Layout layouts[] = {
     {"text_file", "show.txt", true, false},
     {"directory", "show", false, false},
     {"directory_rewritten", "show", false, true},
+    {"directory_relative", "show", false, false, true},
+    {"directory_relative_rewritten", "show", false, true, true},
 };
 
 class SaveFaultTest : public ::testing::TestWithParam<Layout>
@@ -85,6 +89,8 @@ protected:
         ProbeObject::registerClass();
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.filePath(GetParam().path);
+        if (GetParam().relative)
+            m_path = QDir::current().relativeFilePath(m_path);
     }
     void TearDown() override { archive_test::destroyAllDatabases(); }
 
