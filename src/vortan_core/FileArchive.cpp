@@ -29,10 +29,15 @@
 // member's trailer and its tar reader stops at the end marker, so a damaged stream whose blocks
 // still inflate would read as other content. This inflates the same raw bytes once more and checks
 // every member's CRC-32 and length; after the last member only zero bytes may follow (padding, as
-// gzip itself allows).
+// gzip itself allows), at most a tar record of them. It also notes where the inflated stream's
+// last byte other than zero lies, so that nothing but the tar record's zero padding follows the tar
+// end marker: a second archive appended, even as a gzip member of its own, is damage too.
 class FileArchiveGzipCheck
 {
 public:
+    // The tar record: 20 blocks of 512 bytes, to which tar writers pad their archives.
+    static constexpr uint64_t TarRecordSize = 10240;
+
     FileArchiveGzipCheck() { m_ready = inflateInit2(&m_stream, 16 + MAX_WBITS) == Z_OK; }
     ~FileArchiveGzipCheck() { inflateEnd(&m_stream); }
     FileArchiveGzipCheck(const FileArchiveGzipCheck &) = delete;
@@ -49,7 +54,7 @@ public:
         while (length > 0 && m_damage.isEmpty()) {
             if (!m_inMember) {
                 if (m_membersEnded > 0 && (m_inPadding || *next == 0)) {
-                    if (*next != 0)
+                    if (*next != 0 || ++m_paddingBytes > TarRecordSize)
                         return damaged("bytes follow its end");
                     m_inPadding = true;
                     ++next;
@@ -68,6 +73,7 @@ public:
                 m_stream.next_out = m_scratch;
                 m_stream.avail_out = sizeof m_scratch;
                 result = inflate(&m_stream, Z_NO_FLUSH);
+                noteInflated(sizeof m_scratch - m_stream.avail_out);
             } while (result == Z_OK && (m_stream.avail_in > 0 || m_stream.avail_out == 0));
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
                 return damaged(m_stream.msg ? QString::fromLatin1(m_stream.msg)
@@ -94,10 +100,30 @@ public:
         return m_damage.isEmpty();
     }
 
+    // After finish: true when the inflated bytes after the tar archive's end (an offset into the
+    // inflated stream) are only its padding.
+    bool endsAt(uint64_t tarEnd)
+    {
+        if (m_damage.isEmpty() && (m_dataEnd > tarEnd || m_inflatedBytes > tarEnd + TarRecordSize))
+            damaged("data follows the end of its tar archive");
+        return m_damage.isEmpty();
+    }
+
     // "The archive is damaged (<reason>)", or empty while nothing is wrong.
     const QString &damage() const { return m_damage; }
 
 private:
+    void noteInflated(size_t produced)
+    {
+        for (size_t n = produced; n > 0; --n) {
+            if (m_scratch[n - 1] != 0) {
+                m_dataEnd = m_inflatedBytes + n;
+                break;
+            }
+        }
+        m_inflatedBytes += produced;
+    }
+
     bool damaged(const QString &reason)
     {
         if (m_damage.isEmpty())
@@ -110,6 +136,10 @@ private:
     bool m_ready = false;
     bool m_inMember = false;
     bool m_inPadding = false;
+    uint64_t m_paddingBytes = 0;
+    uint64_t m_inflatedBytes = 0;
+    // The offset just after the last inflated byte other than zero.
+    uint64_t m_dataEnd = 0;
     int m_membersEnded = 0;
     QString m_damage;
     QByteArray m_start;
@@ -642,7 +672,10 @@ bool FileArchive::readToTheEnd()
 {
     if (!m_state->gzipCheck)
         return true;
-    if (!checkTheRest()) {
+    // libarchive's tar reader stopped after the end marker: what its gzip filter handed on so far
+    // is the whole tar archive.
+    const uint64_t tarEnd = uint64_t(std::max<la_int64_t>(archive_filter_bytes(m_handle, 0), 0));
+    if (!checkTheRest() || !m_state->gzipCheck->endsAt(tarEnd)) {
         const QString &damage = m_state->gzipCheck->damage();
         m_state->lastError = damage.isEmpty() ? QStringLiteral("Unable to read the end of the archive") : damage;
         return false;
@@ -905,8 +938,11 @@ bool FileArchive::extractFile(const QString &entryName, const QString &targetDir
         ExtractionBudget budget = budgetFor(targetDirectory, m_state->limits);
         if (!writeRegularFile(m_handle, entry, destination, budget, FileSync::Now))
             return refuseOrKeepError(entryName, budget.refusal);
-        // The file counts only when the whole stream checks; a damaged one takes it away again.
-        if (!readToTheEnd()) {
+        // The file counts only when the whole stream checks, up to its end; a damaged one takes it
+        // away again.
+        HeaderResult rest;
+        while ((rest = nextHeader(&entry)) == HeaderResult::Entry) { }
+        if (rest != HeaderResult::End || !readToTheEnd()) {
             QFile::remove(destination);
             return false;
         }

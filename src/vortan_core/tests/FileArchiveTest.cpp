@@ -876,6 +876,19 @@ TEST(FileArchiveTest, DamagedGzipStreamsAreRefused)
         {"bytes after the end", packed + "junk", "The archive is damaged (incorrect header check)"},
         {"bytes after the padding", packed + QByteArray(8, '\0') + "x",
          "The archive is damaged (bytes follow its end)"},
+        // What follows the archive: at most a tar record of zeros, after the gzip stream or after
+        // the tar end marker inside it.
+        {"a record of zeros after the end", packed + QByteArray(10240, '\0'), nullptr},
+        {"a megabyte of zeros after the end", packed + QByteArray(1 << 20, '\0'),
+         "The archive is damaged (bytes follow its end)"},
+        {"a second copy after the end", packed + packed,
+         "The archive is damaged (data follows the end of its tar archive)"},
+        {"a second copy in the same member", gzipMember(tar + tar, 9),
+         "The archive is damaged (data follows the end of its tar archive)"},
+        {"a megabyte of zeros after the tar end marker", gzipMember(tar + QByteArray(1 << 20, '\0'), 9),
+         "The archive is damaged (data follows the end of its tar archive)"},
+        {"a byte after the tar end marker", gzipMember(tar + QByteArray(1, 'x'), 9),
+         "The archive is damaged (data follows the end of its tar archive)"},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
