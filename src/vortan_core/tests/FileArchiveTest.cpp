@@ -939,6 +939,64 @@ TEST(FileArchiveTest, UncompressedTarStillReadsAsTarGzip)
     EXPECT_TRUE(outcome.listed && outcome.extracted && outcome.extractedOne) << outcome.error.toStdString();
 }
 
+// After an uncompressed tar's end marker only the zero padding of its last record may follow, read
+// as Tar (listing seeks over the entries' data), as TarGzip or through a read function.
+TEST(FileArchiveTest, OnlyItsPaddingMayFollowAnUncompressedTar)
+{
+    const QByteArray tar = buildRawTar({fileEntry("p", "x"), fileEntry("big", patternBytes(200 * 1024))}, false);
+    ASSERT_EQ(tar.size() % 10240, 0);
+    // Two headers, the data of both in whole blocks, the two zero blocks of the end marker.
+    const int markerEnd = 512 + 512 + 512 + 200 * 1024 + 2 * 512;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool reads;
+    } cases[] = {
+        {"as written", tar, true},
+        {"cut after its end marker", tar.left(markerEnd), true},
+        {"a byte appended", tar + "x", false},
+        {"a record of zeros appended", tar + QByteArray(10240, '\0'), false},
+        {"a megabyte of zeros appended", tar + QByteArray(1 << 20, '\0'), false},
+        {"a second copy appended", tar + tar, false},
+    };
+    QTemporaryDir dir;
+    const std::string damage = "The archive is damaged (data follows the end of its tar archive)";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(c.name);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        FileArchive archive;
+        QStringList entries;
+        EXPECT_EQ(archive.open(FileArchive::Read, &buffer, FileArchive::Tar) && archive.listEntries(entries), c.reads);
+        if (!c.reads) {
+            EXPECT_EQ(archive.errorString().toStdString(), damage);
+            EXPECT_TRUE(archive.isDamaged());
+        }
+        archive.close();
+        QString error;
+        EXPECT_EQ(extractBytes(c.bytes, target + "/tar", FileArchive::Tar, nullptr, &error), c.reads);
+        const ReadOutcome outcome = readTarGzip(c.bytes, target, "p");
+        EXPECT_EQ(outcome.listed, c.reads);
+        EXPECT_EQ(outcome.extracted, c.reads);
+        EXPECT_EQ(outcome.extractedOne, c.reads);
+        int offset = 0;
+        const FileArchive::ReadFunction read = [&](const void **data) -> int64_t {
+            const int n = std::min(4096, c.bytes.size() - offset);
+            *data = c.bytes.constData() + offset;
+            offset += n;
+            return n;
+        };
+        EXPECT_EQ(FileArchive::extractArchive(target + "/function", read, FileArchive::Tar), c.reads);
+        if (!c.reads) {
+            EXPECT_EQ(error.toStdString(), damage);
+            EXPECT_EQ(outcome.error.toStdString(), damage);
+        }
+    }
+}
+
 TEST(FileArchiveTest, NonAsciiNames)
 {
     QTemporaryDir dir;
