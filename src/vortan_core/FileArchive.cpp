@@ -52,7 +52,7 @@ private:
     uint64_t m_dataEnd = 0;
 };
 
-const char *const DataAfterTheEnd = "data follows the end of its tar archive";
+const char *const DataAfterTheEnd = "data follows the end of the archive";
 
 // The check of a gzip stream that libarchive reads. Its gzip filter inflates without looking at a
 // member's trailer and its tar reader stops at the end marker, so a damaged stream whose blocks
@@ -713,12 +713,14 @@ bool FileArchive::readToTheEnd()
     // gzip filter's output, or the raw stream) so far is the whole tar archive.
     const uint64_t tarEnd = uint64_t(std::max<la_int64_t>(archive_filter_bytes(m_handle, 0), 0));
     if (!m_state->gzipCheck) {
+        if (m_state->format == SevenZip)
+            return sevenZipEndsThere();
         if (!m_state->isPlainTar())
             return true;
         // Read on only as far as the padding may go.
         for (;;) {
             if (!m_state->rawTail.endsAt(tarEnd)) {
-                m_state->tailDamage = QStringLiteral("The archive is damaged (%1)").arg(DataAfterTheEnd);
+                m_state->tailDamage = QStringLiteral("The archive is damaged (%1)").arg(QLatin1String(DataAfterTheEnd));
                 m_state->lastError = m_state->tailDamage;
                 return false;
             }
@@ -739,6 +741,41 @@ bool FileArchive::readToTheEnd()
         return false;
     }
     return true;
+}
+
+bool FileArchive::sevenZipEndsThere()
+{
+    // The signature header: the signature, the version, a CRC, then where the next header starts
+    // (after the 32 bytes) and its size, little-endian. The archive ends with that header; libarchive
+    // reads no further. An archive found after a stub (self-extracting) is not checked.
+    QIODevice *device = m_state->device;
+    if (!device || device->isSequential() || !device->seek(m_state->startPosition))
+        return true;
+    const QByteArray start = device->read(32);
+    if (start.size() != 32 || !start.startsWith(QByteArray("7z\xBC\xAF\x27\x1C", 6)))
+        return true;
+    const auto littleEndian = [&start](int offset) {
+        uint64_t value = 0;
+        for (int n = 7; n >= 0; --n)
+            value = (value << 8) | uint8_t(start[offset + n]);
+        return value;
+    };
+    const uint64_t nextOffset = littleEndian(12);
+    const uint64_t nextSize = littleEndian(20);
+    const uint64_t length = uint64_t(device->size() - m_state->startPosition);
+    if (nextOffset > length || nextSize > length || 32 + nextOffset + nextSize > length)
+        return true;
+    const uint64_t end = 32 + nextOffset + nextSize;
+    bool padding = length - end <= TarTail::RecordSize && device->seek(m_state->startPosition + qint64(end));
+    while (padding && !device->atEnd()) {
+        const QByteArray bytes = device->read(qint64(m_state->readBuffer.size()));
+        padding = !bytes.isEmpty() && bytes.count('\0') == bytes.size();
+    }
+    if (padding)
+        return true;
+    m_state->tailDamage = QStringLiteral("The archive is damaged (%1)").arg(QLatin1String(DataAfterTheEnd));
+    m_state->lastError = m_state->tailDamage;
+    return false;
 }
 
 bool FileArchive::checkTheRest()
