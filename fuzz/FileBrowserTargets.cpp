@@ -29,8 +29,10 @@ void runBrowserNames(const uint8_t *data, size_t size)
         const QString joined = QDir(folder).absoluteFilePath(cleaned);
         if (QDir::cleanPath(joined + QStringLiteral("/..")) != folder || !FileBrowserPaths::isUnderPath(joined, folder))
             fail("a cleaned name leaves its folder");
-        if (FileBrowserPaths::cleanEntryName(cleaned).isNull())
-            fail("a cleaned name is refused when cleaned again");
+        if (cleaned.startsWith(QLatin1Char('.')))
+            fail("a cleaned name is hidden");
+        if (FileBrowserPaths::cleanEntryName(cleaned) != cleaned)
+            fail("a cleaned name is not its own cleaned form");
     }
 
     const QStringList patterns = FileBrowserPaths::nameFiltersFromFilter(filter);
@@ -49,11 +51,22 @@ std::vector<NamedInput> browserNamesSeeds()
     };
 }
 
+// Names of leading dots whose cleaning kept one: "...." gave "...", then "..", which is refused;
+// "..a" gave ".a", then "a".
+std::vector<NamedInput> browserNamesRegressions()
+{
+    return {
+        {QStringLiteral("four-dots"), QByteArray("....")},
+        {QStringLiteral("two-dots-and-a-name"), QByteArray("..a\n*.zvb")},
+        {QStringLiteral("dots-after-a-replaced-character"), QByteArray("...:..")},
+    };
+}
+
 } // namespace
 
 std::vector<Target> fileBrowserTargets()
 {
-    return {{"browser-names", runBrowserNames, browserNamesSeeds, nullptr}};
+    return {{"browser-names", runBrowserNames, browserNamesSeeds, browserNamesRegressions}};
 }
 
 } // namespace fuzz

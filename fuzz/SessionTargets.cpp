@@ -10,8 +10,8 @@
 #include "zentavo_session_data/StorageLocations.h"
 #include "zentavo_session_data/ZentavoProject.h"
 
-#include "main/ProjectVersionRecord.h"
 #include "appengine/live_control/LiveControlLibrary.h"
+#include "main/ProjectVersionRecord.h"
 
 #include "hardware/UnitSeams.h"
 #include "os/files/FileSystem.h"
@@ -245,6 +245,11 @@ void runFileName(const uint8_t *data, size_t size)
     for (const QChar c : QStringLiteral("\\/?|*^<>:\""))
         if (sanitised.contains(c))
             fail("a sanitised name keeps a character it replaces");
+    if (sanitised.startsWith(QLatin1Char('.')))
+        fail("a sanitised name is hidden");
+    QString again = sanitised;
+    if (sanitiseFileName(again) != sanitised)
+        fail("a sanitised name is not its own sanitised form");
     QString replaced = name;
     replaceInvalidFileNameCharacters(replaced, QStringLiteral("_"));
     if (hasInvalidFileNameCharacters(replaced))
@@ -261,6 +266,15 @@ std::vector<NamedInput> fileNameSeeds()
     };
 }
 
+// Leading dots that sanitising left one of.
+std::vector<NamedInput> fileNameRegressions()
+{
+    return {
+        {QStringLiteral("four-dots"), QByteArray("....")},
+        {QStringLiteral("two-dots-and-a-name"), QByteArray("..a")},
+    };
+}
+
 } // namespace
 
 std::vector<Target> sessionTargets()
@@ -270,7 +284,7 @@ std::vector<Target> sessionTargets()
         {"project-file", runProjectFile, projectFileSeeds, nullptr},
         {"project-version-record", runProjectVersionRecord, projectVersionRecordSeeds, nullptr},
         {"live-control-folder", runLiveControlFolder, liveControlFolderSeeds, nullptr},
-        {"file-name", runFileName, fileNameSeeds, nullptr},
+        {"file-name", runFileName, fileNameSeeds, fileNameRegressions},
     };
 }
 

@@ -158,6 +158,18 @@ std::vector<NamedInput> archiveSeeds()
     return seeds;
 }
 
+// Archives followed by more than their padding: a second copy, more zeros than a tar record.
+std::vector<NamedInput> archiveRegressions()
+{
+    std::vector<NamedInput> inputs;
+    for (const NamedInput &seed : archiveSeeds()) {
+        const QByteArray archive = seed.bytes.mid(1);
+        inputs.push_back({seed.name + QStringLiteral("-twice"), seed.bytes + archive});
+        inputs.push_back({seed.name + QStringLiteral("-zeros"), seed.bytes + QByteArray(1 << 14, '\0')});
+    }
+    return inputs;
+}
+
 // ---- version-text: a version text, a newline, then a pattern to write it with.
 
 void runVersionText(const uint8_t *data, size_t size)
@@ -224,7 +236,7 @@ std::vector<Target> systemTargets()
     return {
         {"dhcp-message", runDhcpMessage, dhcpSeeds, nullptr},
         {"arp-packet", runArpPacket, arpSeeds, nullptr},
-        {"file-archive", runFileArchive, archiveSeeds, nullptr},
+        {"file-archive", runFileArchive, archiveSeeds, archiveRegressions},
         {"version-text", runVersionText, versionSeeds, nullptr},
         {"duration-text", runDurationText, durationSeeds, nullptr},
     };

@@ -131,13 +131,14 @@ bool copyProjectFile(const QString &source, const QString &target)
 
 QString projectFileNameFromEntry(const QString &entry)
 {
-    if (entry.isEmpty())
-        return QString();
     QString name = entry;
+    // Cleaned before the suffix is added: an entry of dots alone names no project.
+    if (sanitiseFileName(name).isEmpty())
+        return QString();
     const QString suffix = QLatin1Char('.') + ZentavoProject::fileExtension();
     if (!name.endsWith(suffix, Qt::CaseSensitive))
         name += suffix;
-    return sanitiseFileName(name);
+    return name;
 }
 
 namespace Saving {
@@ -517,13 +518,13 @@ QString ManagementApp::promptProjectName(const QString &title)
         entry = ui.getText(title, tr("Choose a name for the project"), 100, entry);
         if (entry.isNull())
             return QString();
-        if (entry.isEmpty()) {
+        // The name that will be written is the one checked.
+        const QString name = projectFileNameFromEntry(entry);
+        if (name.isEmpty()) {
             ui.messageBox(UserInterface::BoxKind::Warning, tr("Save Project As"), tr("You must enter a project name"),
                           QMessageBox::Ok, QMessageBox::Ok);
             continue;
         }
-        // The name that will be written is the one checked.
-        const QString name = projectFileNameFromEntry(entry);
         const ProjectLibrary *library = ProjectLibrary::instance();
         if (library && library->exists(name) && ui.confirmOverwrite(name) == 2)
             return QString();

@@ -246,24 +246,37 @@ TEST_F(FirmwarePackages, FilesThatAreNoPackagesFailWithTheirReason)
     }
 }
 
-TEST_F(FirmwarePackages, APackageWhoseGzipTrailerFailsItsCheckIsRefused)
+// A package whose archive is damaged, or is followed by more than its padding, is refused.
+TEST_F(FirmwarePackages, ADamagedPackageOrOneWithDataAfterItsArchiveIsRefused)
 {
     ScopedModel model(3);
     const QString path = outsidePath("damaged.fw");
     ASSERT_TRUE(writePackage(path, entriesOfModel(3, "3.1.0")));
     ASSERT_TRUE(ProcessorFirmwareLibrary::validatePackage(QFileInfo(path), true, nullptr, nullptr));
-    QByteArray bytes = testing_support::readFileBytes(path);
+    const QByteArray package = testing_support::readFileBytes(path);
+    QByteArray trailerFlipped = package;
     // The CRC-32 of the last member: the archive's entries still list without it.
-    bytes[bytes.size() - 8] = char(bytes[bytes.size() - 8] ^ 0x10);
-    ASSERT_TRUE(testing_support::writeFileBytes(path, bytes));
-    for (bool testEntries : {true, false}) {
-        SCOPED_TRACE(testEntries);
-        QString error;
-        EXPECT_FALSE(ProcessorFirmwareLibrary::validatePackage(QFileInfo(path), testEntries, nullptr, &error));
-        // Where the damage shows depends on how far libarchive reads ahead while it opens.
-        const QStringList reasons{"Unable to open firmware archive", "File is not a valid firmware package",
-                                  "Failed to extract manifest from package"};
-        EXPECT_TRUE(reasons.contains(error)) << error.toStdString();
+    trailerFlipped[trailerFlipped.size() - 8] = char(trailerFlipped[trailerFlipped.size() - 8] ^ 0x10);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"the trailer's CRC flipped", trailerFlipped},
+        {"a megabyte of zeros appended", package + QByteArray(1 << 20, '\0')},
+        {"a second copy appended", package + package},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(testing_support::writeFileBytes(path, c.bytes));
+        for (bool testEntries : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (testEntries ? ", entries tested" : ""));
+            QString error;
+            EXPECT_FALSE(ProcessorFirmwareLibrary::validatePackage(QFileInfo(path), testEntries, nullptr, &error));
+            // Where the damage shows depends on how far libarchive reads ahead while it opens.
+            const QStringList reasons{"Unable to open firmware archive", "File is not a valid firmware package",
+                                      "Failed to extract manifest from package"};
+            EXPECT_TRUE(reasons.contains(error)) << error.toStdString();
+        }
     }
 }
 

@@ -300,6 +300,8 @@ TEST(ProjectSavingRules, FileNames)
                                                      {"Show.ZVB", "Show.ZVB.zvb"},
                                                      {"Show.zvb", "Show.zvb"},
                                                      {"a/b\\c?d|e*f^g<h>i\"j", "a_b_c_d_e_f_g_h_i_j.zvb"},
+                                                     {"..Show", "Show.zvb"},
+                                                     {"....", ""},
                                                      {"", ""}})
         EXPECT_EQ(projectFileNameFromEntry(QString::fromUtf8(row.entry)), row.expected) << row.entry;
 }

@@ -228,9 +228,12 @@ void Database::writeStreamFile(const QString &path, bool binary, uint16_t versio
     out->close();
 }
 
-void Database::writeDirectory(const QString &path, uint16_t version, bool saveAll, const QUuid &uuid,
+void Database::writeDirectory(const QString &given, uint16_t version, bool saveAll, const QUuid &uuid,
                               bool rewriteAllowed, std::optional<bool> arrayBinary)
 {
+    // Every file the save stages, and the journal that names them, are taken from one absolute
+    // folder: a relative one would name in the journal files that recovery looks for elsewhere.
+    const QString path = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
     if (!QFileInfo(path).isDir()) {
         // A new folder's entry is made durable before anything is put in it.
         if (fileCalls().mkdir(QFile::encodeName(path).constData(), 0777) != 0 || !QFileInfo(path).isDir() ||

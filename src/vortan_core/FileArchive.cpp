@@ -25,11 +25,41 @@
 #include <unistd.h>
 #include <vector>
 
+// Where the last byte other than zero of a tar stream lies, and how long the stream is: after the
+// tar end marker only the zero padding to the end of its record may follow (a tar record is 20
+// blocks of 512 bytes), not a second archive appended.
+class TarTail
+{
+public:
+    static constexpr uint64_t RecordSize = 10240;
+
+    // The bytes that start at the offset into the stream.
+    void take(const unsigned char *bytes, size_t length, uint64_t offset)
+    {
+        for (size_t n = length; n > 0; --n) {
+            if (bytes[n - 1] != 0) {
+                m_dataEnd = std::max(m_dataEnd, offset + n);
+                break;
+            }
+        }
+        m_length = std::max(m_length, offset + length);
+    }
+    // Whether what was taken past the offset of the tar archive's end is only its padding.
+    bool endsAt(uint64_t tarEnd) const { return m_dataEnd <= tarEnd && m_length <= tarEnd + RecordSize; }
+
+private:
+    uint64_t m_length = 0;
+    uint64_t m_dataEnd = 0;
+};
+
+const char *const DataAfterTheEnd = "data follows the end of the archive";
+
 // The check of a gzip stream that libarchive reads. Its gzip filter inflates without looking at a
 // member's trailer and its tar reader stops at the end marker, so a damaged stream whose blocks
 // still inflate would read as other content. This inflates the same raw bytes once more and checks
 // every member's CRC-32 and length; after the last member only zero bytes may follow (padding, as
-// gzip itself allows).
+// gzip itself allows), at most a tar record of them. The inflated stream's tail tells whether a
+// second archive follows the tar end marker, also one appended as a gzip member of its own.
 class FileArchiveGzipCheck
 {
 public:
@@ -49,7 +79,7 @@ public:
         while (length > 0 && m_damage.isEmpty()) {
             if (!m_inMember) {
                 if (m_membersEnded > 0 && (m_inPadding || *next == 0)) {
-                    if (*next != 0)
+                    if (*next != 0 || ++m_paddingBytes > TarTail::RecordSize)
                         return damaged("bytes follow its end");
                     m_inPadding = true;
                     ++next;
@@ -68,6 +98,9 @@ public:
                 m_stream.next_out = m_scratch;
                 m_stream.avail_out = sizeof m_scratch;
                 result = inflate(&m_stream, Z_NO_FLUSH);
+                const size_t produced = sizeof m_scratch - m_stream.avail_out;
+                m_inflated.take(m_scratch, produced, m_inflatedBytes);
+                m_inflatedBytes += produced;
             } while (result == Z_OK && (m_stream.avail_in > 0 || m_stream.avail_out == 0));
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
                 return damaged(m_stream.msg ? QString::fromLatin1(m_stream.msg)
@@ -94,6 +127,15 @@ public:
         return m_damage.isEmpty();
     }
 
+    // After finish: true when the inflated bytes after the tar archive's end (an offset into the
+    // inflated stream) are only its padding.
+    bool endsAt(uint64_t tarEnd)
+    {
+        if (m_damage.isEmpty() && !m_inflated.endsAt(tarEnd))
+            damaged(DataAfterTheEnd);
+        return m_damage.isEmpty();
+    }
+
     // "The archive is damaged (<reason>)", or empty while nothing is wrong.
     const QString &damage() const { return m_damage; }
 
@@ -110,6 +152,9 @@ private:
     bool m_ready = false;
     bool m_inMember = false;
     bool m_inPadding = false;
+    uint64_t m_paddingBytes = 0;
+    uint64_t m_inflatedBytes = 0;
+    TarTail m_inflated;
     int m_membersEnded = 0;
     QString m_damage;
     QByteArray m_start;
@@ -134,13 +179,32 @@ struct FileArchive::State
     // libarchive has taken it as gzip (gzipConfirmed).
     std::unique_ptr<FileArchiveGzipCheck> gzipCheck;
     bool gzipConfirmed = false;
+    // Reading a tar that is not compressed (Tar, or TarGzip that turned out plain): the raw
+    // stream's position (relative to the start) and tail, and the damage its end showed.
+    int format = TarGzip;
+    uint64_t rawPosition = 0;
+    TarTail rawTail;
+    QString tailDamage;
 
-    // Hands the raw bytes to the check; false when they show the stream damaged.
+    // Hands the raw bytes to the checks; false when they show the stream damaged.
     bool checkRead(const void *buffer, int64_t length)
     {
-        if (!gzipCheck || length <= 0)
+        if (length <= 0)
+            return true;
+        rawTail.take(static_cast<const unsigned char *>(buffer), size_t(length), rawPosition);
+        rawPosition += uint64_t(length);
+        if (!gzipCheck)
             return true;
         return gzipCheck->take(static_cast<const char *>(buffer), size_t(length)) || !gzipConfirmed;
+    }
+    bool isPlainTar() const { return format == Tar || (format == TarGzip && !gzipConfirmed); }
+    // Reads the next raw bytes after libarchive stopped: their length, 0 at the end, -1 on failure.
+    int64_t readRaw(const void **buffer)
+    {
+        if (!device)
+            return readFunction(buffer);
+        *buffer = readBuffer.data();
+        return device->read(readBuffer.data(), qint64(readBuffer.size()));
     }
 
     static constexpr size_t ReadBufferSize = 1024;
@@ -438,6 +502,7 @@ la_int64_t deviceSeekCallback(archive *handle, void *data, la_int64_t offset, in
         archive_set_error(handle, ARCHIVE_FATAL, "Tried to seek off end of file");
         return ARCHIVE_FATAL;
     }
+    state->rawPosition = uint64_t(target - state->startPosition);
     if (!device->seek(target)) {
         archive_set_error(handle, errno, "File seek failed");
         return ARCHIVE_FATAL;
@@ -576,6 +641,10 @@ bool FileArchive::prepareRead(int format)
     m_state->lastError.clear();
     m_state->gzipCheck.reset(format == TarGzip ? new FileArchiveGzipCheck : nullptr);
     m_state->gzipConfirmed = false;
+    m_state->format = format;
+    m_state->rawPosition = 0;
+    m_state->rawTail = TarTail();
+    m_state->tailDamage.clear();
     m_mode = Read;
     m_handle = archive_read_new();
     if (!m_handle)
@@ -640,14 +709,73 @@ bool FileArchive::openReadHandle(int format, bool withDevice)
 
 bool FileArchive::readToTheEnd()
 {
-    if (!m_state->gzipCheck)
-        return true;
-    if (!checkTheRest()) {
+    // libarchive's tar reader stopped after the end marker: what it took from its filter (the
+    // gzip filter's output, or the raw stream) so far is the whole tar archive.
+    const uint64_t tarEnd = uint64_t(std::max<la_int64_t>(archive_filter_bytes(m_handle, 0), 0));
+    if (!m_state->gzipCheck) {
+        if (m_state->format == SevenZip)
+            return sevenZipEndsThere();
+        if (!m_state->isPlainTar())
+            return true;
+        // Read on only as far as the padding may go.
+        for (;;) {
+            if (!m_state->rawTail.endsAt(tarEnd)) {
+                m_state->tailDamage = QStringLiteral("The archive is damaged (%1)").arg(QLatin1String(DataAfterTheEnd));
+                m_state->lastError = m_state->tailDamage;
+                return false;
+            }
+            const void *buffer = nullptr;
+            const int64_t n = m_state->readRaw(&buffer);
+            if (n < 0) {
+                m_state->lastError = QStringLiteral("Unable to read the end of the archive");
+                return false;
+            }
+            if (n == 0)
+                return true;
+            m_state->checkRead(buffer, n);
+        }
+    }
+    if (!checkTheRest() || !m_state->gzipCheck->endsAt(tarEnd)) {
         const QString &damage = m_state->gzipCheck->damage();
         m_state->lastError = damage.isEmpty() ? QStringLiteral("Unable to read the end of the archive") : damage;
         return false;
     }
     return true;
+}
+
+bool FileArchive::sevenZipEndsThere()
+{
+    // The signature header: the signature, the version, a CRC, then where the next header starts
+    // (after the 32 bytes) and its size, little-endian. The archive ends with that header; libarchive
+    // reads no further. An archive found after a stub (self-extracting) is not checked.
+    QIODevice *device = m_state->device;
+    if (!device || device->isSequential() || !device->seek(m_state->startPosition))
+        return true;
+    const QByteArray start = device->read(32);
+    if (start.size() != 32 || !start.startsWith(QByteArray("7z\xBC\xAF\x27\x1C", 6)))
+        return true;
+    const auto littleEndian = [&start](int offset) {
+        uint64_t value = 0;
+        for (int n = 7; n >= 0; --n)
+            value = (value << 8) | uint8_t(start[offset + n]);
+        return value;
+    };
+    const uint64_t nextOffset = littleEndian(12);
+    const uint64_t nextSize = littleEndian(20);
+    const uint64_t length = uint64_t(device->size() - m_state->startPosition);
+    if (nextOffset > length || nextSize > length || 32 + nextOffset + nextSize > length)
+        return true;
+    const uint64_t end = 32 + nextOffset + nextSize;
+    bool padding = length - end <= TarTail::RecordSize && device->seek(m_state->startPosition + qint64(end));
+    while (padding && !device->atEnd()) {
+        const QByteArray bytes = device->read(qint64(m_state->readBuffer.size()));
+        padding = !bytes.isEmpty() && bytes.count('\0') == bytes.size();
+    }
+    if (padding)
+        return true;
+    m_state->tailDamage = QStringLiteral("The archive is damaged (%1)").arg(QLatin1String(DataAfterTheEnd));
+    m_state->lastError = m_state->tailDamage;
+    return false;
 }
 
 bool FileArchive::checkTheRest()
@@ -657,13 +785,7 @@ bool FileArchive::checkTheRest()
     // read here, so that the last member's trailer is checked too.
     for (bool more = check->damage().isEmpty(); more;) {
         const void *buffer = nullptr;
-        int64_t n = 0;
-        if (m_state->device) {
-            buffer = m_state->readBuffer.data();
-            n = m_state->device->read(m_state->readBuffer.data(), qint64(m_state->readBuffer.size()));
-        } else {
-            n = m_state->readFunction(&buffer);
-        }
+        const int64_t n = m_state->readRaw(&buffer);
         if (n < 0)
             return false;
         more = n > 0 && check->take(static_cast<const char *>(buffer), size_t(n));
@@ -789,7 +911,7 @@ void FileArchive::keepError()
     if (m_mode == Read && m_state->gzipConfirmed && m_state->gzipCheck->damage().isEmpty())
         checkTheRest();
     if (isDamaged()) {
-        m_state->lastError = m_state->gzipCheck->damage();
+        m_state->lastError = m_state->tailDamage.isEmpty() ? m_state->gzipCheck->damage() : m_state->tailDamage;
         return;
     }
     const char *text = m_handle ? archive_error_string(m_handle) : nullptr;
@@ -814,7 +936,7 @@ QString FileArchive::errorString() const
 
 bool FileArchive::isDamaged() const
 {
-    return m_state->gzipConfirmed && !m_state->gzipCheck->damage().isEmpty();
+    return !m_state->tailDamage.isEmpty() || (m_state->gzipConfirmed && !m_state->gzipCheck->damage().isEmpty());
 }
 
 bool FileArchive::listEntries(QStringList &entries)
@@ -905,8 +1027,11 @@ bool FileArchive::extractFile(const QString &entryName, const QString &targetDir
         ExtractionBudget budget = budgetFor(targetDirectory, m_state->limits);
         if (!writeRegularFile(m_handle, entry, destination, budget, FileSync::Now))
             return refuseOrKeepError(entryName, budget.refusal);
-        // The file counts only when the whole stream checks; a damaged one takes it away again.
-        if (!readToTheEnd()) {
+        // The file counts only when the whole stream checks, up to its end; a damaged one takes it
+        // away again.
+        HeaderResult rest;
+        while ((rest = nextHeader(&entry)) == HeaderResult::Entry) { }
+        if (rest != HeaderResult::End || !readToTheEnd()) {
             QFile::remove(destination);
             return false;
         }

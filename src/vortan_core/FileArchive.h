@@ -146,6 +146,9 @@ private:
     // After the tar end marker of a gzip stream: reads the rest and checks it; false with the
     // error text when it is damaged. True for every other format.
     bool readToTheEnd();
+    // After a 7-zip archive's last header: true when at most a tar record of zero padding follows
+    // (or the archive cannot be measured); false with the damage otherwise.
+    bool sevenZipEndsThere();
     // Reads the rest of a gzip stream into its check; false when the stream is damaged.
     bool checkTheRest();
     bool canRead() const { return m_handle && m_mode == Read; }

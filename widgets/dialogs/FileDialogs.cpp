@@ -258,7 +258,9 @@ QString cleanedSavePath(const QString &chosenPath, const QString &extension)
 {
     const QFileInfo chosen(chosenPath);
     QString name = chosen.fileName();
-    sanitiseFileName(name);
+    // A name of dots alone cleans to nothing and names no file.
+    if (sanitiseFileName(name).isEmpty())
+        return QString();
     if (QFileInfo(name).suffix().compare(extension, Qt::CaseInsensitive) != 0)
         name += QLatin1Char('.') + extension;
     return QDir(chosen.path()).filePath(name);
@@ -275,6 +277,8 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
     if (chosen.isEmpty())
         return QString();
     const QString path = cleanedSavePath(chosen, extension);
+    if (path.isEmpty())
+        return QString();
     settings.setValue(settingsKey, QFileInfo(path).path());
     if (!QFileInfo::exists(path))
         return path;

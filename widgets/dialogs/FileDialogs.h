@@ -85,7 +85,7 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &proposedName, const QString &settingsKey);
 
 // The chosen path as the crash reporter's getSaveFileName returns it before the overwrite check:
-// the name cleaned and given the extension.
+// the name cleaned and given the extension; empty for a name that cleans to nothing.
 QString cleanedSavePath(const QString &chosenPath, const QString &extension);
 
 } // namespace FileDialogs

@@ -143,9 +143,10 @@ TEST_F(FileBrowserModelTest, RenamesAreCleanedAndStayInTheFolder)
         const char *name; // on disk afterwards
     } cases[] = {
         {"a:b", true, "a_b"},    {".hidden", true, "hidden"},
-        {"x/y", true, "x_y"},    {"../../escape", true, "._.._escape"},
-        {"taken", false, "old"}, {"", false, "old"},
-        {"..", false, "old"},    {"...", false, "old"},
+        {"x/y", true, "x_y"},    {"../../escape", true, "_.._escape"},
+        {"..a", true, "a"},      {"taken", false, "old"},
+        {"", false, "old"},      {"..", false, "old"},
+        {"...", false, "old"},   {"....", false, "old"},
         {".", false, "old"},
     };
     for (const auto &test : cases) {

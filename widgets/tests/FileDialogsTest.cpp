@@ -83,8 +83,8 @@ TEST_F(FileDialogsTest, SaveNamesAreCleanedAndGetTheExtension)
         const char *typed;
         const char *saved;
     } cases[] = {
-        {"tour", "tour.zvb"},   {"tour.zvb", "tour.zvb"}, {".hidden", "hidden.zvb"},   {"a:b", "a_b.zvb"},
-        {"x.ZVB", "x.ZVB.zvb"}, {"end.", "end..zvb"},     {"..hidden", ".hidden.zvb"}, {"q?\"<>|*^", "q_______.zvb"},
+        {"tour", "tour.zvb"},   {"tour.zvb", "tour.zvb"}, {".hidden", "hidden.zvb"},  {"a:b", "a_b.zvb"},
+        {"x.ZVB", "x.ZVB.zvb"}, {"end.", "end..zvb"},     {"..hidden", "hidden.zvb"}, {"q?\"<>|*^", "q_______.zvb"},
     };
     QSettings().setValue(key, path(QStringLiteral("internal/old.zvb")));
     for (const auto &test : cases) {

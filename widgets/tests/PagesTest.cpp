@@ -137,9 +137,13 @@ TEST(FileDialogs, TheChosenNameIsCleanedAndGetsTheExtension)
         const char *chosen;
         const char *path;
     } cases[] = {
-        {"/tmp/report.cdp", "/tmp/report.cdp"},     {"/tmp/report", "/tmp/report.cdp"},
-        {"/tmp/report.txt", "/tmp/report.txt.cdp"}, {"/tmp/.hidden:name", "/tmp/hidden_name.cdp"},
+        {"/tmp/report.cdp", "/tmp/report.cdp"},
+        {"/tmp/report", "/tmp/report.cdp"},
+        {"/tmp/report.txt", "/tmp/report.txt.cdp"},
+        {"/tmp/.hidden:name", "/tmp/hidden_name.cdp"},
         {"/tmp/REPORT.CDP", "/tmp/REPORT.CDP"},
+        {"/tmp/..report", "/tmp/report.cdp"},
+        {"/tmp/....", ""},
     };
     for (const auto &test : cases)
         EXPECT_EQ(FileDialogs::cleanedSavePath(QString::fromLatin1(test.chosen), QStringLiteral("cdp")),

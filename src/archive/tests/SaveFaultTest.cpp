@@ -66,6 +66,8 @@ struct Layout
     // The old files were written in text, the arrays are now configured for binary: the save
     // replaces every file of the changed layout.
     bool rewrite;
+    // The database is named by a path relative to the current folder.
+    bool relative = false;
 };
 
 const Layout layouts[] = {
@@ -73,6 +75,8 @@ const Layout layouts[] = {
     {"text_file", "show.txt", true, false},
     {"directory", "show", false, false},
     {"directory_rewritten", "show", false, true},
+    {"directory_relative", "show", false, false, true},
+    {"directory_relative_rewritten", "show", false, true, true},
 };
 
 // Saves of a database in a layout, and how the database reads back after them.
@@ -86,6 +90,8 @@ protected:
         ProbeObject::registerClass();
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.filePath(layout().path);
+        if (layout().relative)
+            m_path = QDir::current().relativeFilePath(m_path);
     }
     void TearDown() override { archive_test::destroyAllDatabases(); }
 
@@ -243,6 +249,9 @@ const Save saves[] = {
     {"text_file", SaveKind::Own, 1},
     {"directory", SaveKind::Own, 2},
     {"directory_rewritten", SaveKind::Own, 3},
+    // Named by a path relative to the current folder.
+    {"directory_relative", SaveKind::Own, 4},
+    {"directory_relative_rewritten", SaveKind::Own, 5},
     {"one_array", SaveKind::OneArray, 2},
     {"one_array_rewritten", SaveKind::OneArray, 3},
     // A copy writes every file anew, whatever the layout of the database's own folder.
@@ -362,10 +371,11 @@ protected:
             return;
         const QString copy = m_dir.filePath("without_journal");
         ASSERT_TRUE(removePath(copy));
-        QDirIterator it(target(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        const QString from = QFileInfo(target()).absoluteFilePath();
+        QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QString inCopy = copy + "/" + QDir(target()).relativeFilePath(path);
+            const QString inCopy = copy + "/" + QDir(from).relativeFilePath(path);
             if (it.fileInfo().isDir()) {
                 ASSERT_TRUE(QDir().mkpath(inCopy));
             } else if (!it.fileName().endsWith(".journal")) {

@@ -180,21 +180,38 @@ TEST(FixturePackBundleTest, BundlesOfEachFormatOpenIntoThePackDirectory)
     }
 }
 
+// A bundle whose archive is damaged, or is followed by more than its padding, is refused as
+// damaged; the pack opened before stays.
 TEST(FixturePackBundleTest, ADamagedGzipBundleIsRefusedAsDamaged)
 {
     BundleFolder folder;
-    QByteArray archive = archiveOf(folder.source(), FileArchive::TarGzip);
+    const QByteArray archive = archiveOf(folder.source(), FileArchive::TarGzip);
     ASSERT_FALSE(archive.isEmpty());
+    const QByteArray bundle = bundleHeader(1, BundleId) + archive;
+    QByteArray checkFlipped = bundle;
     // The trailer's CRC-32: every block still inflates, only the check tells.
-    archive[archive.size() - 7] = char(archive[archive.size() - 7] ^ 0x01);
-    ASSERT_TRUE(folder.writeBundle(bundleHeader(1, BundleId) + archive));
-    const Opened opened = openBundle(folder.bundle(), folder.target());
-    EXPECT_EQ(opened.id, FixturePack::Id());
-    ASSERT_EQ(opened.messages.size(), 1);
-    EXPECT_TRUE(opened.messages.front().contains(QStringLiteral("The archive is damaged")))
-        << opened.messages.front().toStdString();
-    EXPECT_TRUE(folder.targetIsEarlierPack());
-    EXPECT_EQ(folder.strays(), QStringList());
+    checkFlipped[checkFlipped.size() - 7] = char(checkFlipped[checkFlipped.size() - 7] ^ 0x01);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"the trailer's CRC flipped", checkFlipped},
+        {"a megabyte of zeros appended", bundle + QByteArray(1 << 20, '\0')},
+        {"a second copy appended", bundle + bundle},
+        {"a second copy of the archive appended", bundle + archive},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(folder.writeBundle(c.bytes));
+        const Opened opened = openBundle(folder.bundle(), folder.target());
+        EXPECT_EQ(opened.id, FixturePack::Id());
+        ASSERT_EQ(opened.messages.size(), 1);
+        EXPECT_TRUE(opened.messages.front().contains(QStringLiteral("The archive is damaged")))
+            << opened.messages.front().toStdString();
+        EXPECT_TRUE(folder.targetIsEarlierPack());
+        EXPECT_EQ(folder.strays(), QStringList());
+    }
 }
 
 TEST(FixturePackBundleTest, BundlesOfTheSystemsToolsOpenAndOursListWithThem)

@@ -128,8 +128,12 @@ std::map<int, QString> buildErrorTexts()
 QString &sanitiseFileName(QString &name)
 {
     name.replace(invalidCharacterPattern(), QStringLiteral("_"));
-    if (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
+    // Every leading dot goes: with one left the name would be hidden, "." or "..", and cleaning it
+    // again would change it.
+    int dots = 0;
+    while (dots < name.size() && name.at(dots) == QLatin1Char('.'))
+        ++dots;
+    name.remove(0, dots);
     return name;
 }
 

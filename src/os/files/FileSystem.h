@@ -10,7 +10,8 @@
 #include <QString>
 
 // Replaces every backslash, slash, question mark, vertical bar, asterisk, caret, less-than,
-// greater-than, colon and double quote by "_" (one for one), then drops one leading dot.
+// greater-than, colon and double quote by "_" (one for one), then drops the leading dots, so that
+// the result is never a hidden name, "." or "..", and cleaning it again leaves it as it is.
 // Changes the name in place and returns it.
 QString &sanitiseFileName(QString &name);
 

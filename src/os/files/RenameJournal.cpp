@@ -5,18 +5,24 @@
 #include "os/files/FileSystem.h"
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
 namespace {
 
 constexpr quint32 JournalMagic = 0x434A524E; // "CJRN"
-constexpr quint32 JournalVersion = 1;
+// Version 1 named the renames only; version 2 adds what each staged file was.
+constexpr quint32 JournalVersion = 2;
+// A file's modification time kept at a whole second and compared within FAT's two seconds: a
+// file system that stores coarser times than it reports keeps no finer ones across a remount.
+constexpr qint64 ModifiedToleranceS = 2;
 
 QString errnoText(int error)
 {
@@ -43,6 +49,11 @@ QString parentOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+QString absoluteOf(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 bool syncFolders(const std::set<QString> &folders, QString &error)
 {
     for (const QString &folder : folders) {
@@ -66,22 +77,45 @@ RenameJournal::~RenameJournal()
         removeTemporaries();
 }
 
+RenameJournal::Staged RenameJournal::Staged::of(const QString &path)
+{
+    // Only a regular file keeps its size and time through a rename; a folder's change with what
+    // moves in and out of it.
+    const QFileInfo info(path);
+    Staged staged;
+    if (info.isFile() && !info.isSymLink()) {
+        staged.known = true;
+        staged.size = info.size();
+        staged.modifiedS = info.lastModified().toSecsSinceEpoch();
+    }
+    return staged;
+}
+
+bool RenameJournal::Staged::mayBe(const QString &path) const
+{
+    if (!known)
+        return existsOrIsLink(path);
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && info.size() == size &&
+        std::abs(info.lastModified().toSecsSinceEpoch() - modifiedS) <= ModifiedToleranceS;
+}
+
 void RenameJournal::stage(const QString &temporary, const QString &target)
 {
-    m_plan.renames.emplace_back(temporary, target);
+    m_plan.renames.push_back(Rename{absoluteOf(temporary), absoluteOf(target), {}});
 }
 
 void RenameJournal::addRemoval(const QString &path)
 {
-    m_plan.removals.push_back(path);
+    m_plan.removals.push_back(absoluteOf(path));
 }
 
 void RenameJournal::removeTemporaries()
 {
     // Only the temporaries made for this save; a staged-away folder is the old one and stays.
-    for (const auto &rename : m_plan.renames) {
-        if (DurableFile::isTemporaryName(QFileInfo(rename.first).fileName()))
-            removeTree(rename.first);
+    for (const Rename &rename : m_plan.renames) {
+        if (DurableFile::isTemporaryName(QFileInfo(rename.from).fileName()))
+            removeTree(rename.from);
     }
 }
 
@@ -103,19 +137,21 @@ bool RenameJournal::removeTree(const QString &path)
     return calls.unlink(QFile::encodeName(path).constData()) == 0;
 }
 
-bool RenameJournal::carryOut(const QString &journalPath, const Plan &plan, size_t firstRename, QString &error)
+bool RenameJournal::carryOut(const QString &journalPath, const Plan &plan, const std::vector<bool> &made,
+                             QString &error)
 {
     FileCalls &calls = fileCalls();
     std::set<QString> touched;
-    for (size_t n = firstRename; n < plan.renames.size(); ++n) {
-        const auto &rename = plan.renames[n];
-        if (calls.rename(QFile::encodeName(rename.first).constData(), QFile::encodeName(rename.second).constData()) !=
-            0) {
-            error = QStringLiteral("Cannot rename %1 to %2: %3").arg(rename.first, rename.second, errnoText(errno));
+    for (size_t n = 0; n < plan.renames.size(); ++n) {
+        if (made[n])
+            continue;
+        const Rename &rename = plan.renames[n];
+        if (calls.rename(QFile::encodeName(rename.from).constData(), QFile::encodeName(rename.to).constData()) != 0) {
+            error = QStringLiteral("Cannot rename %1 to %2: %3").arg(rename.from, rename.to, errnoText(errno));
             return false;
         }
-        touched.insert(parentOf(rename.first));
-        touched.insert(parentOf(rename.second));
+        touched.insert(parentOf(rename.from));
+        touched.insert(parentOf(rename.to));
     }
     if (!syncFolders(touched, error))
         return false;
@@ -144,10 +180,10 @@ bool RenameJournal::carryOut(const QString &journalPath, const Plan &plan, size_
 bool RenameJournal::moveInTemporaryFolder()
 {
     m_committed = true;
-    for (const auto &rename : m_plan.renames) {
-        if (fileCalls().rename(QFile::encodeName(rename.first).constData(),
-                               QFile::encodeName(rename.second).constData()) != 0) {
-            m_error = QStringLiteral("Cannot rename %1 to %2: %3").arg(rename.first, rename.second, errnoText(errno));
+    for (const Rename &rename : m_plan.renames) {
+        if (fileCalls().rename(QFile::encodeName(rename.from).constData(), QFile::encodeName(rename.to).constData()) !=
+            0) {
+            m_error = QStringLiteral("Cannot rename %1 to %2: %3").arg(rename.from, rename.to, errnoText(errno));
             return false;
         }
     }
@@ -164,26 +200,46 @@ RenameJournal::Result RenameJournal::commit()
         m_committed = true;
         return Result::NotWritten;
     }
-    // Every staged temporary, and every entry of a staged new folder, must be durable before the
-    // journal names it.
-    std::set<QString> holders;
-    for (const auto &rename : m_plan.renames) {
-        holders.insert(parentOf(rename.first));
-        if (QFileInfo(rename.first).isDir())
-            holders.insert(rename.first);
-    }
-    if (!syncFolders(holders, m_error)) {
+    const auto refuse = [this] {
         removeTemporaries();
         m_committed = true;
         return Result::NotWritten;
+    };
+    // The journal can name only what lies inside its folder, and what it names is what recovery
+    // finds: a path it could not follow must not be written at all.
+    const auto outside = [&](const QString &path) {
+        if (isInside(folder.relativeFilePath(path)))
+            return false;
+        m_error = QStringLiteral("Cannot save %1 with the files of %2").arg(path, m_folder);
+        return true;
+    };
+    for (const Rename &rename : m_plan.renames) {
+        if (outside(rename.from) || outside(rename.to))
+            return refuse();
     }
+    for (const QString &removal : m_plan.removals) {
+        if (outside(removal))
+            return refuse();
+    }
+    // Every staged temporary, and every entry of a staged new folder, must be durable before the
+    // journal names it.
+    std::set<QString> holders;
+    for (Rename &rename : m_plan.renames) {
+        holders.insert(parentOf(rename.from));
+        if (QFileInfo(rename.from).isDir())
+            holders.insert(rename.from);
+        rename.staged = Staged::of(rename.from);
+    }
+    if (!syncFolders(holders, m_error))
+        return refuse();
 
     QByteArray bytes;
     {
         QDataStream data(&bytes, QIODevice::WriteOnly);
         data << JournalMagic << JournalVersion << quint32(m_plan.renames.size());
-        for (const auto &rename : m_plan.renames)
-            data << folder.relativeFilePath(rename.first) << folder.relativeFilePath(rename.second);
+        for (const Rename &rename : m_plan.renames)
+            data << folder.relativeFilePath(rename.from) << folder.relativeFilePath(rename.to) << rename.staged.known
+                 << rename.staged.size << rename.staged.modifiedS;
         data << quint32(m_plan.removals.size());
         for (const QString &removal : m_plan.removals)
             data << folder.relativeFilePath(removal);
@@ -202,7 +258,8 @@ RenameJournal::Result RenameJournal::commit()
         removeTemporaries();
         return Result::NotWritten;
     }
-    return carryOut(m_journalPath, m_plan, 0, m_error) ? Result::Written : Result::Pending;
+    return carryOut(m_journalPath, m_plan, std::vector<bool>(m_plan.renames.size(), false), m_error) ? Result::Written
+                                                                                                     : Result::Pending;
 }
 
 bool RenameJournal::recover(const QString &folderPath, const QString &name, QString *error)
@@ -228,7 +285,7 @@ bool RenameJournal::recover(const QString &folderPath, const QString &name, QStr
     quint32 count = 0;
     data >> magic >> version >> count;
     const auto corrupt = [&] { return failed(QStringLiteral("The save journal %1 is damaged").arg(journalPath)); };
-    if (data.status() != QDataStream::Ok || magic != JournalMagic || version != JournalVersion ||
+    if (data.status() != QDataStream::Ok || magic != JournalMagic || version < 1 || version > JournalVersion ||
         count > uint32_t(file.size()))
         return corrupt();
     Plan plan;
@@ -241,9 +298,14 @@ bool RenameJournal::recover(const QString &folderPath, const QString &name, QStr
         return true;
     };
     for (quint32 n = 0; n < count; ++n) {
-        std::pair<QString, QString> rename;
-        if (!readPath(rename.first) || !readPath(rename.second))
+        Rename rename;
+        if (!readPath(rename.from) || !readPath(rename.to))
             return corrupt();
+        if (version >= 2) {
+            data >> rename.staged.known >> rename.staged.size >> rename.staged.modifiedS;
+            if (data.status() != QDataStream::Ok)
+                return corrupt();
+        }
         plan.renames.push_back(rename);
     }
     data >> count;
@@ -256,16 +318,49 @@ bool RenameJournal::recover(const QString &folderPath, const QString &name, QStr
         plan.removals.push_back(removal);
     }
     file.close();
-    // The renames were made in order: the last one whose source is gone was the last made.
-    size_t first = 0;
-    for (size_t n = plan.renames.size(); n > 0; --n) {
-        if (!existsOrIsLink(plan.renames[n - 1].first)) {
-            first = n;
-            break;
+    std::vector<bool> made;
+    if (!findMade(plan, made, failure))
+        return failed(QStringLiteral("The save journal %1 cannot be finished: %2").arg(journalPath, failure));
+    if (!carryOut(journalPath, plan, made, failure))
+        return failed(failure);
+    return true;
+}
+
+bool RenameJournal::findMade(const Plan &plan, std::vector<bool> &made, QString &error)
+{
+    const size_t count = plan.renames.size();
+    made.assign(count, false);
+    // From the last rename back: one whose source is still there is yet to be made, unless a
+    // later rename that is made put a new file or folder at that name (an old folder moved away
+    // for a new one in its place).
+    for (size_t n = count; n > 0; --n) {
+        const Rename &rename = plan.renames[n - 1];
+        if (!existsOrIsLink(rename.from)) {
+            made[n - 1] = true;
+            continue;
+        }
+        for (size_t later = n; later < count; ++later) {
+            if (made[later] && plan.renames[later].to == rename.from) {
+                made[n - 1] = true;
+                break;
+            }
         }
     }
-    if (!carryOut(journalPath, plan, first, failure))
-        return failed(failure);
+    // A source that is gone is a rename made only when its target is what was staged: a target
+    // that still holds another file means the staged file is lost, and finishing the rest would
+    // mix old files with new ones.
+    for (size_t n = 0; n < count; ++n) {
+        const Rename &rename = plan.renames[n];
+        if (!made[n] || existsOrIsLink(rename.from))
+            continue;
+        bool replacedLater = false;
+        for (size_t later = n + 1; later < count; ++later)
+            replacedLater = replacedLater || (made[later] && plan.renames[later].from == rename.to);
+        if (!replacedLater && !rename.staged.mayBe(rename.to)) {
+            error = QStringLiteral("%1 is gone, and %2 is not the file saved in its place").arg(rename.from, rename.to);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -6,13 +6,13 @@
 // the renames it names (every file it names is already durable) before the folder is read again.
 // Before the journal is in place nothing the readers know has changed.
 //
-// Paths are absolute and inside the journal's folder; the journal holds them relative to it.
-// Renames are made in the order staged, then the removals. A rename's source must not lie inside
+// Paths are inside the journal's folder (a relative one is taken from the current folder when
+// staged); the journal holds them relative to it, and commit refuses a path outside it. Renames are
+// made in the order staged, then the removals. A rename's source must not lie inside
 // a file or folder that an earlier rename moves. One thread at a time.
 
 #include <QString>
 
-#include <utility>
 #include <vector>
 
 class RenameJournal
@@ -61,14 +61,34 @@ public:
     static bool removeTree(const QString &path);
 
 private:
+    // What a staged file was when the journal was written: its size and time survive the rename.
+    struct Staged
+    {
+        static Staged of(const QString &path);
+        // Whether the file at the path may be the staged one (any entry, for a folder).
+        bool mayBe(const QString &path) const;
+
+        bool known = false;
+        qint64 size = 0;
+        qint64 modifiedS = 0;
+    };
+    struct Rename
+    {
+        QString from;
+        QString to;
+        Staged staged;
+    };
     struct Plan
     {
-        std::vector<std::pair<QString, QString>> renames;
+        std::vector<Rename> renames;
         std::vector<QString> removals;
     };
-    // Makes the renames from the first given one on, syncs the folders, removes, removes the
-    // journal. False with the error at the first failure.
-    static bool carryOut(const QString &journalPath, const Plan &plan, size_t firstRename, QString &error);
+    // Which renames of a cut save were made. False with the error when a staged file is gone but
+    // not at its target.
+    static bool findMade(const Plan &plan, std::vector<bool> &made, QString &error);
+    // Makes the renames not yet made in order, syncs the folders, removes, removes the journal.
+    // False with the error at the first failure.
+    static bool carryOut(const QString &journalPath, const Plan &plan, const std::vector<bool> &made, QString &error);
     void removeTemporaries();
 
     QString m_folder;

@@ -33,7 +33,15 @@ TEST(FileSystemTest, SanitiseFileName)
         const char *expected;
     } cases[] = {
         {".a/b:c", "a_b_c"},
-        {"..x", ".x"},
+        {"..x", "x"},
+        {".", ""},
+        {"..", ""},
+        {"...", ""},
+        {"....", ""},
+        {"...a.b.", "a.b."},
+        {"/.hidden", "_.hidden"},
+        {":..", "_.."},
+        {"a..b", "a..b"},
         {"a*b", "a_b"},
         {"\\/?|*^<>:\"", "__________"},
         {"Show 1 (final)", "Show 1 (final)"},
@@ -44,6 +52,9 @@ TEST(FileSystemTest, SanitiseFileName)
         QString &result = sanitiseFileName(name);
         EXPECT_EQ(&result, &name);
         EXPECT_EQ(name, QString::fromUtf8(c.expected)) << c.name;
+        // A cleaned name is its own cleaned form.
+        QString again = name;
+        EXPECT_EQ(sanitiseFileName(again), name) << c.name;
     }
 }
 

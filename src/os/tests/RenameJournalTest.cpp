@@ -5,12 +5,17 @@
 #include "testing/FaultyFileCalls.h"
 #include "testing/Files.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +101,16 @@ protected:
         return true;
     }
 
+    // The file calls of a whole save, in order.
+    std::vector<std::string> callsOfASave()
+    {
+        FaultyFileCalls counting;
+        ScopedFileCalls installed(counting);
+        RenameJournal::Result result;
+        EXPECT_TRUE(stageAndCommit(result));
+        return counting.trace();
+    }
+
     // What a reader finds after the next open: the journal finished, leftovers removed.
     Snapshot reopened()
     {
@@ -129,14 +144,7 @@ TEST_F(RenameJournalTest, ACommitPutsEverythingInPlace)
 TEST_F(RenameJournalTest, EachFailedCallLeavesTheOldOrTheNewState)
 {
     writeOld();
-    int calls = 0;
-    {
-        FaultyFileCalls counting;
-        ScopedFileCalls installed(counting);
-        RenameJournal::Result result;
-        ASSERT_TRUE(stageAndCommit(result));
-        calls = counting.calls();
-    }
+    const int calls = int(callsOfASave().size());
     std::map<std::string, int> outcomes;
     for (int call = 1; call <= calls; ++call) {
         writeOld();
@@ -210,6 +218,109 @@ TEST_F(RenameJournalTest, ADamagedOrEscapingJournalIsNotFollowed)
     EXPECT_FALSE(RenameJournal::recover(m_folder, JournalName, &error));
     EXPECT_EQ(testing_support::readFileBytes(m_dir.filePath("outside")), "keep");
     EXPECT_EQ(testing_support::readFileBytes(path("a.bin")), "old a");
+}
+
+// A journal an earlier build left, which names the renames only, is finished.
+TEST_F(RenameJournalTest, AJournalOfTheFirstFormatIsFinished)
+{
+    writeOld();
+    ASSERT_TRUE(writeFileBytes(path("a.bin.AbCdEf.tmp"), "new a"));
+    QByteArray bytes;
+    {
+        QDataStream data(&bytes, QIODevice::WriteOnly);
+        data << quint32(0x434A524E) << quint32(1) << quint32(1) << QString("a.bin.AbCdEf.tmp") << QString("a.bin")
+             << quint32(1) << QString("c.txt");
+    }
+    ASSERT_TRUE(writeFileBytes(path(JournalName), bytes));
+    QString error;
+    EXPECT_TRUE(RenameJournal::recover(m_folder, JournalName, &error)) << error.toStdString();
+    EXPECT_EQ(testing_support::readFileBytes(path("a.bin")), "new a");
+    EXPECT_FALSE(QFileInfo::exists(path("c.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path(JournalName)));
+}
+
+// A journal whose staged file is gone while its target still holds the old file cannot be
+// finished: making the other renames, and removing the temporaries left, would mix old files
+// with new ones. The old files are of the same size as the new ones, and older.
+TEST_F(RenameJournalTest, AStagedFileThatIsGoneIsNotTakenForARenameMade)
+{
+    const auto writeAgedOld = [&] {
+        writeOld();
+        const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        for (const auto &entry : oldState()) {
+            if (!entry.first.endsWith('/')) {
+                QFile file(path(entry.first));
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                            file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+            }
+        }
+    };
+    writeAgedOld();
+    int renameOfA = 0;
+    const std::vector<std::string> calls = callsOfASave();
+    const std::string into = " -> " + path("a.bin").toStdString();
+    for (size_t n = 0; n < calls.size() && renameOfA == 0; ++n) {
+        if (calls[n].rfind("rename ", 0) == 0 && calls[n].size() > into.size() &&
+            calls[n].compare(calls[n].size() - into.size(), into.size(), into) == 0)
+            renameOfA = int(n) + 1;
+    }
+    ASSERT_GT(renameOfA, 0);
+    writeAgedOld();
+    FaultyFileCalls faulty;
+    faulty.failAt(renameOfA);
+    RenameJournal::Result result = RenameJournal::Result::Written;
+    {
+        ScopedFileCalls installed(faulty);
+        ASSERT_TRUE(stageAndCommit(result));
+    }
+    ASSERT_EQ(result, RenameJournal::Result::Pending);
+    // The staged b.bin is lost.
+    const QStringList temporaries = QDir(m_folder).entryList({QStringLiteral("b.bin.*.tmp")}, QDir::Files);
+    ASSERT_EQ(temporaries.size(), 1);
+    ASSERT_TRUE(QFile::remove(path(temporaries.front())));
+
+    QString error;
+    EXPECT_FALSE(RenameJournal::recover(m_folder, JournalName, &error));
+    EXPECT_TRUE(error.contains("b.bin")) << error.toStdString();
+    EXPECT_EQ(testing_support::readFileBytes(path("a.bin")), "old a");
+    EXPECT_EQ(testing_support::readFileBytes(path("index")), "old index");
+    EXPECT_FALSE(QFileInfo::exists(path("c.bin")));
+    EXPECT_EQ(QDir(m_folder).entryList({QStringLiteral("a.bin.*.tmp")}, QDir::Files).size(), 1)
+        << "the staged a.bin is kept";
+}
+
+// Staged paths relative to the current folder are taken from it; a path outside the journal's
+// folder is refused before anything moves.
+TEST_F(RenameJournalTest, ACommitTakesRelativePathsAndRefusesPathsOutsideItsFolder)
+{
+    writeOld();
+    const auto stageOne = [&](const QString &target, const QByteArray &content, RenameJournal &journal) {
+        DurableFile file(target);
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(file.device().write(content), content.size());
+        const QString temporary = file.finishTemporary();
+        ASSERT_FALSE(temporary.isEmpty());
+        journal.stage(QDir::current().relativeFilePath(temporary), QDir::current().relativeFilePath(target));
+    };
+    {
+        RenameJournal journal(QDir::current().relativeFilePath(m_folder), JournalName);
+        stageOne(path("a.bin"), "new a", journal);
+        EXPECT_EQ(journal.commit(), RenameJournal::Result::Written) << journal.errorString().toStdString();
+    }
+    EXPECT_EQ(testing_support::readFileBytes(path("a.bin")), "new a");
+
+    ASSERT_TRUE(writeFileBytes(m_dir.filePath("outside"), "keep"));
+    {
+        RenameJournal journal(m_folder, JournalName);
+        stageOne(path("b.bin"), "new b", journal);
+        stageOne(m_dir.filePath("outside"), "replaced", journal);
+        EXPECT_EQ(journal.commit(), RenameJournal::Result::NotWritten);
+        EXPECT_FALSE(journal.errorString().isEmpty());
+    }
+    EXPECT_EQ(testing_support::readFileBytes(m_dir.filePath("outside")), "keep");
+    EXPECT_EQ(testing_support::readFileBytes(path("b.bin")), "old b");
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(m_folder).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
 }
 
 TEST_F(RenameJournalTest, AnUncommittedJournalRemovesItsTemporaries)

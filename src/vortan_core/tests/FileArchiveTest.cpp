@@ -876,6 +876,19 @@ TEST(FileArchiveTest, DamagedGzipStreamsAreRefused)
         {"bytes after the end", packed + "junk", "The archive is damaged (incorrect header check)"},
         {"bytes after the padding", packed + QByteArray(8, '\0') + "x",
          "The archive is damaged (bytes follow its end)"},
+        // What follows the archive: at most a tar record of zeros, after the gzip stream or after
+        // the tar end marker inside it.
+        {"a record of zeros after the end", packed + QByteArray(10240, '\0'), nullptr},
+        {"a megabyte of zeros after the end", packed + QByteArray(1 << 20, '\0'),
+         "The archive is damaged (bytes follow its end)"},
+        {"a second copy after the end", packed + packed,
+         "The archive is damaged (data follows the end of the archive)"},
+        {"a second copy in the same member", gzipMember(tar + tar, 9),
+         "The archive is damaged (data follows the end of the archive)"},
+        {"a megabyte of zeros after the tar end marker", gzipMember(tar + QByteArray(1 << 20, '\0'), 9),
+         "The archive is damaged (data follows the end of the archive)"},
+        {"a byte after the tar end marker", gzipMember(tar + QByteArray(1, 'x'), 9),
+         "The archive is damaged (data follows the end of the archive)"},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
@@ -924,6 +937,107 @@ TEST(FileArchiveTest, UncompressedTarStillReadsAsTarGzip)
     QTemporaryDir dir;
     const ReadOutcome outcome = readTarGzip(buildRawTar({fileEntry("p", "x")}, false), dir.path(), "p");
     EXPECT_TRUE(outcome.listed && outcome.extracted && outcome.extractedOne) << outcome.error.toStdString();
+}
+
+// An archive with what follows its end, and whether it still reads.
+struct TrailingCase
+{
+    const char *name;
+    QByteArray bytes;
+    bool reads;
+};
+
+// After an uncompressed tar's end marker only the zero padding of its last record may follow, read
+// as Tar (listing seeks over the entries' data), as TarGzip or through a read function.
+TEST(FileArchiveTest, OnlyItsPaddingMayFollowAnUncompressedTar)
+{
+    const QByteArray tar = buildRawTar({fileEntry("p", "x"), fileEntry("big", patternBytes(200 * 1024))}, false);
+    ASSERT_EQ(tar.size() % 10240, 0);
+    // Two headers, the data of both in whole blocks, the two zero blocks of the end marker.
+    const int markerEnd = 512 + 512 + 512 + 200 * 1024 + 2 * 512;
+    const TrailingCase cases[] = {
+        {"as written", tar, true},
+        {"cut after its end marker", tar.left(markerEnd), true},
+        {"a byte appended", tar + "x", false},
+        {"a record of zeros appended", tar + QByteArray(10240, '\0'), false},
+        {"a megabyte of zeros appended", tar + QByteArray(1 << 20, '\0'), false},
+        {"a second copy appended", tar + tar, false},
+    };
+    QTemporaryDir dir;
+    const std::string damage = "The archive is damaged (data follows the end of the archive)";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(c.name);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        FileArchive archive;
+        QStringList entries;
+        EXPECT_EQ(archive.open(FileArchive::Read, &buffer, FileArchive::Tar) && archive.listEntries(entries), c.reads);
+        if (!c.reads) {
+            EXPECT_EQ(archive.errorString().toStdString(), damage);
+            EXPECT_TRUE(archive.isDamaged());
+        }
+        archive.close();
+        QString error;
+        EXPECT_EQ(extractBytes(c.bytes, target + "/tar", FileArchive::Tar, nullptr, &error), c.reads);
+        const ReadOutcome outcome = readTarGzip(c.bytes, target, "p");
+        EXPECT_EQ(outcome.listed, c.reads);
+        EXPECT_EQ(outcome.extracted, c.reads);
+        EXPECT_EQ(outcome.extractedOne, c.reads);
+        int offset = 0;
+        const FileArchive::ReadFunction read = [&](const void **data) -> int64_t {
+            const int n = std::min(4096, c.bytes.size() - offset);
+            *data = c.bytes.constData() + offset;
+            offset += n;
+            return n;
+        };
+        EXPECT_EQ(FileArchive::extractArchive(target + "/function", read, FileArchive::Tar), c.reads);
+        if (!c.reads) {
+            EXPECT_EQ(error.toStdString(), damage);
+            EXPECT_EQ(outcome.error.toStdString(), damage);
+        }
+    }
+}
+
+// A 7-zip archive ends with the header its start names: only zero padding may follow it, here in a
+// file where the archive starts after a header of its own.
+TEST(FileArchiveTest, OnlyItsPaddingMayFollowASevenZipArchive)
+{
+    QTemporaryDir dir;
+    for (int compression : {int(FileArchive::Default), int(FileArchive::Lzma2)}) {
+        SCOPED_TRACE(compression);
+        const QString written = dir.filePath("written.7z");
+        ASSERT_TRUE(writeArchive(written, FileArchive::SevenZip, compression, [](FileArchive &archive) {
+            return archive.addData(patternBytes(3000), "data") && archive.addData("x", "p");
+        }));
+        const QByteArray archive = readFileBytes(written);
+        const QByteArray prefix(30, 'h');
+        const TrailingCase cases[] = {
+            {"as written", archive, true},
+            {"zero padding appended", archive + QByteArray(512, '\0'), true},
+            {"a byte appended", archive + "x", false},
+            {"a megabyte of zeros appended", archive + QByteArray(1 << 20, '\0'), false},
+            {"a second copy appended", archive + archive, false},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString path = dir.filePath("case.7z");
+            ASSERT_TRUE(writeFileBytes(path, prefix + c.bytes));
+            QStringList entries;
+            EXPECT_EQ(listFile(path, FileArchive::SevenZip, entries, prefix.size()), c.reads);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly) && file.seek(prefix.size()));
+            FileArchive reader;
+            EXPECT_EQ(reader.open(FileArchive::Read, &file, FileArchive::SevenZip) &&
+                          reader.extractAll(dir.filePath(QString("out-%1-%2").arg(compression).arg(c.name))),
+                      c.reads);
+            if (!c.reads) {
+                EXPECT_EQ(reader.errorString().toStdString(),
+                          "The archive is damaged (data follows the end of the archive)");
+            }
+        }
+    }
 }
 
 TEST(FileArchiveTest, NonAsciiNames)

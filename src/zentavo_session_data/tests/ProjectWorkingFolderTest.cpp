@@ -315,18 +315,36 @@ TEST_F(ProjectWorkingFolderTest, OpenFailuresSayWhy)
     EXPECT_FALSE(QFileInfo::exists(root + "/" + ProjectWorkingFolder::folderName(dir.filePath("noise.zvb"), QUuid())));
 }
 
+// A file whose archive is damaged, or that holds more than its archive and the padding, is
+// refused as damaged and leaves no folder.
 TEST_F(ProjectWorkingFolderTest, ADamagedFileIsRefusedAsDamaged)
 {
-    QByteArray bytes = readFileBytes(makeArchive("damaged.zvb", "P4-left"));
+    const QByteArray archive = readFileBytes(makeArchive("damaged.zvb", "P4-left"));
+    QByteArray checkFlipped = archive;
     // The trailer's CRC-32: the blocks still inflate, only the check tells.
-    bytes[bytes.size() - 6] = char(bytes[bytes.size() - 6] ^ 0x20);
-    ASSERT_TRUE(writeFileBytes(dir.filePath("damaged.zvb"), bytes));
-    PlainWorkingFolder project(root, 1);
-    EXPECT_EQ(project.openProjectFile(dir.filePath("damaged.zvb"), [] { return true; }),
-              ProjectWorkingFolder::OpenDamaged);
-    EXPECT_EQ(project.errorText(), "The archive is damaged (incorrect data check)");
-    EXPECT_FALSE(
-        QFileInfo::exists(root + "/" + ProjectWorkingFolder::folderName(dir.filePath("damaged.zvb"), QUuid())));
+    checkFlipped[checkFlipped.size() - 6] = char(checkFlipped[checkFlipped.size() - 6] ^ 0x20);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *error;
+    } cases[] = {
+        {"the trailer's CRC flipped", checkFlipped, "The archive is damaged (incorrect data check)"},
+        {"a megabyte of zeros appended", archive + QByteArray(1 << 20, '\0'),
+         "The archive is damaged (bytes follow its end)"},
+        {"a second copy appended", archive + archive,
+         "The archive is damaged (data follows the end of the archive)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileBytes(dir.filePath("damaged.zvb"), c.bytes));
+        PlainWorkingFolder project(root, 1);
+        EXPECT_EQ(project.openProjectFile(dir.filePath("damaged.zvb"), [] { return true; }),
+                  ProjectWorkingFolder::OpenDamaged);
+        EXPECT_EQ(project.errorText().toStdString(), c.error);
+        EXPECT_FALSE(
+            QFileInfo::exists(root + "/" + ProjectWorkingFolder::folderName(dir.filePath("damaged.zvb"), QUuid())));
+    }
 }
 
 TEST_F(ProjectWorkingFolderTest, SavedFilesOpenAgain)
