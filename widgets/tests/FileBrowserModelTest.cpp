@@ -142,12 +142,9 @@ TEST_F(FileBrowserModelTest, RenamesAreCleanedAndStayInTheFolder)
         bool renamed;
         const char *name; // on disk afterwards
     } cases[] = {
-        {"a:b", true, "a_b"},    {".hidden", true, "hidden"},
-        {"x/y", true, "x_y"},    {"../../escape", true, "_.._escape"},
-        {"..a", true, "a"},      {"taken", false, "old"},
-        {"", false, "old"},      {"..", false, "old"},
-        {"...", false, "old"},   {"....", false, "old"},
-        {".", false, "old"},
+        {"a:b", true, "a_b"},  {".hidden", true, "hidden"}, {"x/y", true, "x_y"}, {"../../escape", true, "_.._escape"},
+        {"..a", true, "a"},    {"taken", false, "old"},     {"", false, "old"},   {"..", false, "old"},
+        {"...", false, "old"}, {"....", false, "old"},      {".", false, "old"},
     };
     for (const auto &test : cases) {
         QDir(path(QStringLiteral("internal"))).removeRecursively();

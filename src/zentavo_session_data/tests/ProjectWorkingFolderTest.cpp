@@ -332,8 +332,7 @@ TEST_F(ProjectWorkingFolderTest, ADamagedFileIsRefusedAsDamaged)
         {"the trailer's CRC flipped", checkFlipped, "The archive is damaged (incorrect data check)"},
         {"a megabyte of zeros appended", archive + QByteArray(1 << 20, '\0'),
          "The archive is damaged (bytes follow its end)"},
-        {"a second copy appended", archive + archive,
-         "The archive is damaged (data follows the end of the archive)"},
+        {"a second copy appended", archive + archive, "The archive is damaged (data follows the end of the archive)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
