@@ -510,18 +510,21 @@ TEST(BinaryStreamTest, BytesInMemory)
     EXPECT_EQ(failure([&] { in >> number; }), "Error reading from file");
 }
 
+// A read of the stream from bytes, and the refusal it meets.
+struct ReadCase
+{
+    const char *name;
+    QByteArray data;
+    std::function<void(InStream &)> read;
+    const char *error;
+};
+
 // Every counted form of the stream, given a hostile count, is refused by its check against the
 // bytes left before anything is sized on it: the read runs in a child whose memory is held small,
 // where a reader that reserved first would run out of memory instead.
 TEST(BinaryStreamTest, HostileCountsAreRefusedBeforeAnythingIsReserved)
 {
-    struct Case
-    {
-        const char *name;
-        QByteArray data;
-        std::function<void(InStream &)> read;
-        const char *error;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"byte array", bytes({0x7F, 0xFF, 0xFF, 0xFF, 1, 2, 3}),
          [](InStream &in) {
              QByteArray v;
@@ -582,13 +585,7 @@ TEST(BinaryStreamTest, HostileCountsAreRefusedBeforeAnythingIsReserved)
 
 TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
 {
-    struct Case
-    {
-        const char *name;
-        QByteArray data;
-        std::function<void(InStream &)> read;
-        const char *error;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"int32 past the end", bytes({0, 0, 1}),
          [](InStream &in) {
              qint32 v;
@@ -652,7 +649,7 @@ TEST(BinaryStreamTest, DataThatIsNotThereIsAnErrorNotZeros)
          },
          "Count 4 exceeds the data left in the stream"},
     };
-    for (const Case &c : cases) {
+    for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
         BytesInStream in(c.data);
         EXPECT_EQ(failure([&] { c.read(in.stream()); }), c.error);
@@ -676,13 +673,7 @@ template<class T> void readOne(InStream &in)
 TEST(BinaryStreamTest, HostileBytesAreRefusedAlikeOnEveryReadPath)
 {
     using Archive::TypeCode::ObjectBase;
-    struct Case
-    {
-        const char *name;
-        QByteArray data;
-        std::function<void(InStream &)> read;
-        const char *error;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"opening tag of another type", bytes({0x00, 0x35, 0, 0, 0, 0}), [](InStream &in) { in.beginType(ObjectBase); },
          "Tag mismatch when trying to read opening tag ObjectBase"},
         {"opening tag with its bytes swapped", bytes({0x34, 0x00, 0, 0}),
@@ -720,7 +711,7 @@ TEST(BinaryStreamTest, HostileBytesAreRefusedAlikeOnEveryReadPath)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("hostile.bin");
-    for (const Case &c : cases) {
+    for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
         BytesInStream outside(c.data);
         EXPECT_EQ(failure([&] { c.read(outside.stream()); }), c.error) << "outside buffer";

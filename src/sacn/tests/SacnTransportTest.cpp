@@ -333,4 +333,50 @@ TEST_F(SacnTransportTest, SequenceRunsAndAlternatesWithThePriorityPacket)
     }
 }
 
+// The per-address priority packet a universe is started with: each address's priority is sent as
+// given up to the highest valid one, 200; above it the address falls back to the universe's
+// priority.
+TEST(SacnAddressPriority, PrioritiesUpTo200AreSentAsGivenAndHigherOnesTakeTheUniverses)
+{
+    constexpr uint8_t UniversePriority = 120;
+    struct Case
+    {
+        size_t address;
+        uint8_t given;
+        uint8_t sent;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {1, 1, 1},
+        {2, 119, 119},
+        {3, 121, 121},
+        {4, 199, 199},
+        {5, 200, 200},
+        {6, 201, UniversePriority},
+        {7, 254, UniversePriority},
+        {511, 255, UniversePriority},
+    };
+    std::vector<uint8_t> priorities(512, 100);
+    for (const Case &c : cases)
+        priorities[c.address] = c.given;
+    FakeLink link;
+    SacnTransport transport(&link);
+    ASSERT_TRUE(transport.open(1, {}, "CorvaneProcessor"));
+    transport.startUniverse(9, UniversePriority, priorities.data());
+    transport.setResendAll(true);
+    transport.service();
+    std::vector<uint8_t> priorityPacket;
+    for (const Sent &datagram : link.sent) {
+        if (datagram.bytes.size() > sacn::StartCodeOffset &&
+            datagram.bytes[sacn::StartCodeOffset] == sacn::PriorityStartCode)
+            priorityPacket = datagram.bytes;
+    }
+    ASSERT_EQ(priorityPacket.size(), sacn::PacketSize);
+    for (const Case &c : cases) {
+        EXPECT_EQ(int(priorityPacket[sacn::SlotsOffset + c.address]), int(c.sent))
+            << "address " << c.address << " given priority " << int(c.given);
+    }
+    EXPECT_EQ(int(priorityPacket[sacn::SlotsOffset + 8]), 100);
+}
+
 } // namespace
