@@ -14,6 +14,7 @@
 #include "archive/ObjectFile.h"
 #include "archive/TypeCodes.h"
 #include "archive/VariantReader.h"
+#include "os/files/RenameJournal.h"
 #include "zentavo_objects/ProjectStreamVersion.h"
 #include "zentavo_objects/TypeRegistry.h"
 #include "zentavo_objects/VideoSnapshotState.h"
@@ -21,6 +22,7 @@
 #include <QDataStream>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QPoint>
 #include <QRect>
@@ -418,6 +420,82 @@ std::vector<NamedInput> objectFileTextSeeds()
     return objectFileSeeds(false);
 }
 
+// ---- save-journal: the journal a save cut by a power loss leaves in a database's folder, read
+// when the folder is opened again. Whatever it names, recovery touches nothing outside the folder.
+
+constexpr quint32 SaveJournalMagic = 0x434A524E; // "CJRN"
+
+QString journalScratch()
+{
+    return scratchFolder() + QStringLiteral("/journal");
+}
+
+void runSaveJournal(const uint8_t *data, size_t size)
+{
+    const QString folder = journalScratch() + QStringLiteral("/database");
+    const QString beside = journalScratch() + QStringLiteral("/beside");
+    QDir(journalScratch()).removeRecursively();
+    if (!QDir().mkpath(folder))
+        fail("cannot make the database folder");
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            fail("cannot write a scratch file");
+    };
+    write(beside, "beside");
+    write(folder + QStringLiteral("/index.dat"), "old index");
+    write(folder + QStringLiteral("/index.dat.A1b2C3.tmp"), "new index");
+    write(folder + QStringLiteral("/save.journal"), bytesOf(data, size));
+    RenameJournal::recover(folder, QStringLiteral("save.journal"));
+    QFile kept(beside);
+    if (!kept.open(QIODevice::ReadOnly) || kept.readAll() != "beside")
+        fail("recovery changed a file outside the database's folder");
+    const QStringList around = QDir(journalScratch()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (around != QStringList{QStringLiteral("beside"), QStringLiteral("database")})
+        fail("recovery left a file beside the database's folder");
+}
+
+// A journal of the layout the save writes: its renames (with what each staged file was), then
+// its removals.
+QByteArray saveJournal(quint32 version, const std::vector<std::pair<QString, QString>> &renames,
+                       const QStringList &removals)
+{
+    QByteArray bytes;
+    QDataStream data(&bytes, QIODevice::WriteOnly);
+    data << SaveJournalMagic << version << quint32(renames.size());
+    for (const auto &[from, to] : renames) {
+        data << from << to;
+        if (version >= 2)
+            data << true << qint64(9) << qint64(0);
+    }
+    data << quint32(removals.size());
+    for (const QString &removal : removals)
+        data << removal;
+    return bytes;
+}
+
+std::vector<NamedInput> saveJournalSeeds()
+{
+    const std::pair<QString, QString> index{QStringLiteral("index.dat.A1b2C3.tmp"), QStringLiteral("index.dat")};
+    return {
+        {QStringLiteral("rename"), saveJournal(2, {index}, {})},
+        {QStringLiteral("rename-and-removal"), saveJournal(2, {index}, {QStringLiteral("chunks.old")})},
+        {QStringLiteral("first-layout"), saveJournal(1, {index}, {})},
+        {QStringLiteral("nothing"), saveJournal(2, {}, {})},
+    };
+}
+
+std::vector<NamedInput> saveJournalRegressions()
+{
+    return {
+        {QStringLiteral("rename-out-of-the-folder"),
+         saveJournal(2, {{QStringLiteral("index.dat.A1b2C3.tmp"), QStringLiteral("../beside")}}, {})},
+        {QStringLiteral("removal-out-of-the-folder"), saveJournal(2, {}, {QStringLiteral("../beside")})},
+        {QStringLiteral("rename-of-the-folder-itself"),
+         saveJournal(2, {{QStringLiteral("."), QStringLiteral("x")}}, {})},
+    };
+}
+
 } // namespace
 
 std::vector<Target> archiveTargets()
@@ -428,6 +506,7 @@ std::vector<Target> archiveTargets()
         {"array-contents", runArrayContents, arrayContentsSeeds, arrayContentsRegressions},
         {"object-file-binary", runObjectFileBinary, objectFileBinarySeeds, nullptr},
         {"object-file-text", runObjectFileText, objectFileTextSeeds, nullptr},
+        {"save-journal", runSaveJournal, saveJournalSeeds, saveJournalRegressions},
     };
 }
 
