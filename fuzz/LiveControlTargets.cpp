@@ -5,8 +5,8 @@
 
 #include "FuzzTarget.h"
 
-#include "appengine/live_control/LiveControlProfileTemplateStreamer.h"
-#include "appengine/live_control/LiveControlLibrary.h"
+#include "live_control_templates/LiveControlLibrary.h"
+#include "live_control_templates/LiveControlProfileTemplateStreamer.h"
 #include "vortan_core/MessageHandler.h"
 #include "zentavo_objects/LiveControlCodes.h"
 

@@ -13,10 +13,10 @@
 #include "panel_comms/PanelControllerChannel.h"
 #include "panel_comms/PanelNetworkFrames.h"
 #include "panel_comms/tests/PanelTestProject.h"
-#include "panel_comms/topology/TopologyDiscovery.h"
+#include "topology/TopologyDiscovery.h"
 #include "video_engine/HiddenMarkerImageCache.h"
 
-#include "simulator/PanelSimulator.h"
+#include "panel_simulator/PanelSimulator.h"
 
 #include "hardware/RawInterface.h"
 

@@ -10,7 +10,7 @@
 #include "zentavo_session_data/StorageLocations.h"
 #include "zentavo_session_data/ZentavoProject.h"
 
-#include "appengine/live_control/LiveControlLibrary.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "main/ProjectVersionRecord.h"
 
 #include "hardware/UnitSeams.h"

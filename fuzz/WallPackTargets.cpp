@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "panel_comms/simulator/WallFixturePack.h"
+#include "panel_simulator/WallFixturePack.h"
 #include "servers/HttpHelpers.h"
 
 namespace fuzz {

@@ -3,7 +3,7 @@
 // microcontroller (firmware check, identity, reset reason, DIP switches, sensors, FPGA download,
 // watchdog, LEDs, board reset, buttons) and the Ethernet I/O card behind it (detection, SFP+
 // identity, temperatures, reset). One process-wide instance is installed at start-up, before the
-// bring-up (the unit's own: IoEth::UnitBoardControllers, in src/nerin_ioeth/, which sees both);
+// bring-up (the unit's own: IoEth::UnitBoardControllers, in 2_unit/nerin_ioeth/, which sees both);
 // until one is, every request fails and the coprocessor counts as not usable, which the bring-up
 // reports as the "Coprocessor" failure.
 //

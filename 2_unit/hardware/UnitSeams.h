@@ -9,7 +9,7 @@
 // Until something else is installed these are the unit's real ones: the kernel's calls, the USB
 // device list, "ttyS1", the file system as it is. The maker's driver kits are not part of this
 // build, so the three kit pointers are null on the real path; the I/O card code reports that as a
-// failed kit load. A simulated unit (hardware/simulation) installs its own set before the first
+// failed kit load. A simulated unit (hardware_simulation) installs its own set before the first
 // use; tests install one around a test and put the real set back.
 //
 // Installing is meant for start-up (and test set-up), when no other thread uses the seams; the

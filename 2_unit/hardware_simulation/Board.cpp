@@ -1,4 +1,4 @@
-#include "hardware/simulation/Board.h"
+#include "hardware_simulation/Board.h"
 
 #include <iterator>
 

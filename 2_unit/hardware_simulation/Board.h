@@ -10,12 +10,12 @@
 // Threads: any thread may call. Block lookups happen under the board's lock; the block itself is
 // called without it.
 
-#include "hardware/simulation/BoardLog.h"
-#include "hardware/simulation/BoardProfile.h"
-#include "hardware/simulation/DmaSpace.h"
-#include "hardware/simulation/PushTransfer.h"
-#include "hardware/simulation/RegisterBlock.h"
-#include "hardware/simulation/RegisterStore.h"
+#include "hardware_simulation/BoardLog.h"
+#include "hardware_simulation/BoardProfile.h"
+#include "hardware_simulation/DmaSpace.h"
+#include "hardware_simulation/PushTransfer.h"
+#include "hardware_simulation/RegisterBlock.h"
+#include "hardware_simulation/RegisterStore.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/BoardLog.h"
+#include "hardware_simulation/BoardLog.h"
 
 namespace Simulation {
 

@@ -1,4 +1,4 @@
-#include "hardware/simulation/ClockCleaner.h"
+#include "hardware_simulation/ClockCleaner.h"
 
 namespace Simulation {
 

@@ -8,7 +8,7 @@
 // (25, 31-33, 40-48) have been written, the device locks, unless a test keeps it from locking.
 // It does not acknowledge while its reset pin is low. Thread-safe.
 
-#include "hardware/simulation/I2cDevice.h"
+#include "hardware_simulation/I2cDevice.h"
 
 #include <array>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/CommandRunner.h"
+#include "hardware_simulation/CommandRunner.h"
 
 #include <QFileInfo>
 

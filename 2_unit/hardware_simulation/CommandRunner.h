@@ -10,7 +10,7 @@
 // Threads: any thread may call; handlers run on the caller's thread, without the runner's lock.
 
 #include "hardware/CommandRunner.h"
-#include "hardware/simulation/Faults.h"
+#include "hardware_simulation/Faults.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/Console.h"
+#include "hardware_simulation/Console.h"
 
 #include <cerrno>
 #include <sys/eventfd.h>

@@ -7,7 +7,7 @@
 // Threads: any thread may call.
 
 #include "hardware/ConsoleClaim.h"
-#include "hardware/simulation/Faults.h"
+#include "hardware_simulation/Faults.h"
 
 #include <mutex>
 

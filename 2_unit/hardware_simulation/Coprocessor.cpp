@@ -1,7 +1,7 @@
-#include "hardware/simulation/Coprocessor.h"
+#include "hardware_simulation/Coprocessor.h"
 
 #include "hardware/CoprocessorProtocol.h"
-#include "hardware/simulation/LittleEndian.h"
+#include "hardware_simulation/LittleEndian.h"
 
 #include <algorithm>
 #include <cerrno>

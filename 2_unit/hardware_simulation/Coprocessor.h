@@ -39,8 +39,8 @@
 // periodic packets. A test that unplugs the device makes pending and later reads fail.
 
 #include "hardware/CoprocessorTransport.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/I2cDevice.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/I2cDevice.h"
 
 #include <array>
 #include <condition_variable>

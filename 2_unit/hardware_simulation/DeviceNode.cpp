@@ -1,4 +1,4 @@
-#include "hardware/simulation/DeviceNode.h"
+#include "hardware_simulation/DeviceNode.h"
 
 #include <algorithm>
 #include <cerrno>

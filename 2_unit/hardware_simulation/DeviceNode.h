@@ -29,9 +29,9 @@
 // Threads: any thread may call, as on the node. Lock order: the DMA lock before the node's lock.
 
 #include "hardware/FpgaDevice.h"
-#include "hardware/simulation/Board.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/SharedMemory.h"
+#include "hardware_simulation/Board.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/SharedMemory.h"
 
 #include <array>
 #include <cstdint>

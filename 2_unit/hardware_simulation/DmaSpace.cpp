@@ -1,4 +1,4 @@
-#include "hardware/simulation/DmaSpace.h"
+#include "hardware_simulation/DmaSpace.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // target inside the FPGA. Held sparsely in 4 KiB pages: memory that was never written reads 0.
 // Regions can carry a decoder (DmaDecoder). Addresses wrap at 2^64. Thread-safe.
 
-#include "hardware/simulation/DmaDecoder.h"
+#include "hardware_simulation/DmaDecoder.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/Faults.h"
+#include "hardware_simulation/Faults.h"
 
 namespace Simulation {
 

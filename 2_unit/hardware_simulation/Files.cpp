@@ -1,4 +1,4 @@
-#include "hardware/simulation/Files.h"
+#include "hardware_simulation/Files.h"
 
 #include <QFile>
 

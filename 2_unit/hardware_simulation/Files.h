@@ -10,7 +10,7 @@
 // Threads: any thread may call; the history is locked.
 
 #include "hardware/KernelSystemFiles.h"
-#include "hardware/simulation/Faults.h"
+#include "hardware_simulation/Faults.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/GpioExpander.h"
+#include "hardware_simulation/GpioExpander.h"
 
 namespace Simulation {
 

@@ -7,7 +7,7 @@
 // and the driven level of an output pin, inverted where the polarity says so. At power-up every
 // pin is an input and the outputs are 1. Thread-safe.
 
-#include "hardware/simulation/I2cDevice.h"
+#include "hardware_simulation/I2cDevice.h"
 
 #include <functional>
 #include <mutex>

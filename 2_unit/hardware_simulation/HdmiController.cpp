@@ -1,4 +1,4 @@
-#include "hardware/simulation/HdmiController.h"
+#include "hardware_simulation/HdmiController.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -11,7 +11,7 @@
 //
 // Threads: the answering thread runs from construction to destruction; any thread may call.
 
-#include "hardware/simulation/Faults.h"
+#include "hardware_simulation/Faults.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "hardware/simulation/KinetisChip.h"
+#include "hardware_simulation/KinetisChip.h"
 
 #include <algorithm>
 #include <cstring>

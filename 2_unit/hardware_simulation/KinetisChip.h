@@ -30,7 +30,7 @@
 //
 // Threads: one caller at a time (the device node locks).
 
-#include "hardware/simulation/KinetisFlashController.h"
+#include "hardware_simulation/KinetisFlashController.h"
 
 #include <cstddef>
 #include <cstdint>

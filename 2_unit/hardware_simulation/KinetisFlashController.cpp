@@ -1,4 +1,4 @@
-#include "hardware/simulation/KinetisFlashController.h"
+#include "hardware_simulation/KinetisFlashController.h"
 
 #include <algorithm>
 

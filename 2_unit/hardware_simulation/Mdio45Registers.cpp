@@ -1,4 +1,4 @@
-#include "hardware/simulation/Mdio45Registers.h"
+#include "hardware_simulation/Mdio45Registers.h"
 
 namespace Simulation {
 

@@ -1,4 +1,4 @@
-#include "hardware/simulation/Mounts.h"
+#include "hardware_simulation/Mounts.h"
 
 #include "hardware/StorageRoots.h"
 

@@ -17,7 +17,7 @@
 // Threads: any thread may call; calls are serialised.
 
 #include "hardware/SystemMounts.h"
-#include "hardware/simulation/Faults.h"
+#include "hardware_simulation/Faults.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/Phy88X2222.h"
+#include "hardware_simulation/Phy88X2222.h"
 
 #include <string>
 

@@ -15,9 +15,9 @@
 // status.
 
 #include "hardware/Phy88X2222Kit.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/Mdio45Registers.h"
-#include "hardware/simulation/SfpModule.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/Mdio45Registers.h"
+#include "hardware_simulation/SfpModule.h"
 
 #include <array>
 #include <map>

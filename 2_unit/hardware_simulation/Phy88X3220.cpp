@@ -1,4 +1,4 @@
-#include "hardware/simulation/Phy88X3220.h"
+#include "hardware_simulation/Phy88X3220.h"
 
 #include <string>
 

@@ -23,8 +23,8 @@
 // status.
 
 #include "hardware/Phy88X3220Kit.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/Mdio45Registers.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/Mdio45Registers.h"
 
 #include <array>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/PushTransfer.h"
+#include "hardware_simulation/PushTransfer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 // Threads: host accesses come from any thread of the program under test, without a lock of the
 // board; a block guards its own state.
 
-#include "hardware/simulation/RegisterStore.h"
+#include "hardware_simulation/RegisterStore.h"
 
 #include <cstdint>
 

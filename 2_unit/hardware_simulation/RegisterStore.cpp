@@ -1,4 +1,4 @@
-#include "hardware/simulation/RegisterStore.h"
+#include "hardware_simulation/RegisterStore.h"
 
 namespace Simulation {
 

@@ -1,4 +1,4 @@
-#include "hardware/simulation/SerdesReclocker.h"
+#include "hardware_simulation/SerdesReclocker.h"
 
 namespace Simulation {
 

@@ -7,7 +7,7 @@
 // is well, as a test may change). The device does not acknowledge while its reset pin is low.
 // Thread-safe.
 
-#include "hardware/simulation/I2cDevice.h"
+#include "hardware_simulation/I2cDevice.h"
 
 #include <array>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/SfpModule.h"
+#include "hardware_simulation/SfpModule.h"
 
 #include "hardware/SfpIdentity.h"
 

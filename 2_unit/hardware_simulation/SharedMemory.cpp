@@ -1,4 +1,4 @@
-#include "hardware/simulation/SharedMemory.h"
+#include "hardware_simulation/SharedMemory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/SwdNode.h"
+#include "hardware_simulation/SwdNode.h"
 
 #include "nerin_swd/uapi/nerin_swd.h"
 

@@ -20,8 +20,8 @@
 // Threads: any thread may call; one request at a time.
 
 #include "hardware/SwdDevice.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/KinetisChip.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/KinetisChip.h"
 
 #include <functional>
 #include <mutex>

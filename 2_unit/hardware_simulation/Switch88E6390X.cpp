@@ -1,4 +1,4 @@
-#include "hardware/simulation/Switch88E6390X.h"
+#include "hardware_simulation/Switch88E6390X.h"
 
 #include <string>
 

@@ -21,7 +21,7 @@
 // injected status.
 
 #include "hardware/Switch88E6390XKit.h"
-#include "hardware/simulation/Faults.h"
+#include "hardware_simulation/Faults.h"
 
 #include <array>
 #include <map>

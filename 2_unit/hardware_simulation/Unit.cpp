@@ -1,10 +1,10 @@
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 
 #include "hardware/StorageRoots.h"
-#include "hardware/simulation/blocks/ComponentWindow.h"
-#include "hardware/simulation/blocks/MdioMaster.h"
-#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware_simulation/blocks/ComponentWindow.h"
+#include "hardware_simulation/blocks/MdioMaster.h"
+#include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
+#include "hardware_simulation/blocks/StandardBlocks.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "hardware/simulation/UnitProfile.h"
+#include "hardware_simulation/UnitProfile.h"
 
-#include "hardware/simulation/LittleEndian.h"
+#include "hardware_simulation/LittleEndian.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 // number "SIM<type>-000001"); the I/O card's ID byte (0x08: Ostrel, revision 2; 0x09: Brisal,
 // revision 3).
 
-#include "hardware/simulation/BoardProfile.h"
-#include "hardware/simulation/Coprocessor.h"
+#include "hardware_simulation/BoardProfile.h"
+#include "hardware_simulation/Coprocessor.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "commands/helpers/CanvasPitchChange.h"
+#include "command_helpers/CanvasPitchChange.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

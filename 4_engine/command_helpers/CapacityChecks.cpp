@@ -1,6 +1,6 @@
-#include "commands/helpers/CapacityChecks.h"
+#include "command_helpers/CapacityChecks.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FixtureUsageTracker.h"

@@ -1,9 +1,9 @@
-#include "commands/helpers/ClipboardFixtures.h"
+#include "command_helpers/ClipboardFixtures.h"
 
-#include "commands/helpers/CanvasPitchChange.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/ProjectTemplates.h"
-#include "commands/helpers/StackingOrder.h"
+#include "command_helpers/CanvasPitchChange.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/ProjectTemplates.h"
+#include "command_helpers/StackingOrder.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 

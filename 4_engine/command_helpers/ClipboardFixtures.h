@@ -4,8 +4,8 @@
 // must the canvas pitch become) and the paste of their first redo, which creates the fixtures with
 // their links. Main thread.
 
-#include "commands/helpers/CapacityChecks.h"
-#include "commands/helpers/ClipboardRecords.h"
+#include "command_helpers/CapacityChecks.h"
+#include "command_helpers/ClipboardRecords.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 

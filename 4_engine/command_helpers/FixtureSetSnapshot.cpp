@@ -1,7 +1,7 @@
-#include "commands/helpers/FixtureSetSnapshot.h"
+#include "command_helpers/FixtureSetSnapshot.h"
 
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/StepCommitActions.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/StepCommitActions.h"
 
 #include "live_control/LiveControlTracker.h"
 

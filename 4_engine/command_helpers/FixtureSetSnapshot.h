@@ -12,9 +12,9 @@
 // changed, only once the command step has committed (StepCommitActions): a step that fails leaves
 // the snapshot and the tracker as they were. Main thread.
 
-#include "commands/helpers/GroupPresetEntries.h"
-#include "commands/helpers/HiddenMarkerGroupSettings.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/GroupPresetEntries.h"
+#include "command_helpers/HiddenMarkerGroupSettings.h"
+#include "command_helpers/ProjectTemplates.h"
 
 #include "zentavo_objects/ColourGains.h"
 

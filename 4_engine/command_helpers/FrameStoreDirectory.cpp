@@ -1,4 +1,4 @@
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"

@@ -1,6 +1,6 @@
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 
-#include "commands/helpers/GroupFrame.h"
+#include "command_helpers/GroupFrame.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

@@ -1,7 +1,7 @@
-#include "commands/helpers/GroupFrame.h"
+#include "command_helpers/GroupFrame.h"
 
-#include "commands/helpers/CanvasPitchChange.h"
-#include "commands/helpers/FixtureEditHelpers.h"
+#include "command_helpers/CanvasPitchChange.h"
+#include "command_helpers/FixtureEditHelpers.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -1,6 +1,6 @@
-#include "commands/helpers/GroupPresetEntries.h"
+#include "command_helpers/GroupPresetEntries.h"
 
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/GroupUsageTracker.h"

@@ -1,4 +1,4 @@
-#include "commands/helpers/HiddenMarkerGroupSettings.h"
+#include "command_helpers/HiddenMarkerGroupSettings.h"
 
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"

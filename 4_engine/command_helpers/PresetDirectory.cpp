@@ -1,4 +1,4 @@
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 
 #include "zentavo_objects/GroupUsageTracker.h"
 

@@ -1,4 +1,4 @@
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 
 #include "fixture_library/FixtureLibrary.h"
 #include "zentavo_objects/BaseFixture.h"

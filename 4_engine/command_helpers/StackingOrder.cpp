@@ -1,4 +1,4 @@
-#include "commands/helpers/StackingOrder.h"
+#include "command_helpers/StackingOrder.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Layer.h"

@@ -1,4 +1,4 @@
-#include "commands/helpers/VideoSnapshotReset.h"
+#include "command_helpers/VideoSnapshotReset.h"
 
 #include "zentavo_objects/VideoSnapshotState.h"
 #include "zentavo_objects/WellKnownObjects.h"

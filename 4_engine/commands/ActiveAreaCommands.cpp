@@ -1,7 +1,7 @@
 #include "commands/ActiveAreaCommands.h"
 
+#include "command_helpers/PresetDirectory.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/PresetDirectory.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ActiveAreaPreset.h"

@@ -1,6 +1,6 @@
 #include "commands/ArchiveCommand.h"
 
-#include "commands/helpers/StepCommitActions.h"
+#include "command_helpers/StepCommitActions.h"
 
 #include "archive/ArchiveException.h"
 #include "archive/EditTransaction.h"

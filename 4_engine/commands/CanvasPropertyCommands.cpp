@@ -1,9 +1,9 @@
 #include "commands/CanvasPropertyCommands.h"
 
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/VideoSnapshotReset.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/VideoSnapshotReset.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/ActiveAreaPreset.h"

@@ -3,8 +3,8 @@
 // place and swaps it with the project's on redo and undo alike. Refusals in prepare are silent.
 // Main thread only.
 
+#include "command_helpers/CanvasPitchChange.h"
 #include "commands/ArchiveCommand.h"
-#include "commands/helpers/CanvasPitchChange.h"
 
 #include "zentavo_objects/CanvasCapacity.h"
 #include "zentavo_objects/CanvasProperties.h"

@@ -2,7 +2,7 @@
 // The wiring of the committed fixtures, read once: which fixture feeds which at which link point.
 // Root nodes feed the first fixture of each port at link points 0, 1, ...; other fixtures feed the
 // next one at link point 255. Until the commands are handed the project's FixtureTopology
-// (panel_comms/topology), they read the committed wiring once per step. Main thread.
+// (topology), they read the committed wiring once per step. Main thread.
 
 #include <QtGlobal>
 

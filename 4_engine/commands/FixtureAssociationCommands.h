@@ -6,10 +6,10 @@
 // on its ports their sub-device slots. An association may also create new fixtures bound from the
 // start, with groups of their own, and wire them into a chain. Main thread only.
 
+#include "command_helpers/CanvasPitchChange.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/FixtureCreationCommands.h"
 #include "commands/FixtureTopologyCommands.h"
-#include "commands/helpers/CanvasPitchChange.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/PositionPreset.h"

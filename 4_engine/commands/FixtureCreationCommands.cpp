@@ -1,10 +1,10 @@
 #include "commands/FixtureCreationCommands.h"
 
+#include "command_helpers/CapacityChecks.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/FixtureObjectEvents.h"
-#include "commands/helpers/CapacityChecks.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/StackingOrder.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

@@ -6,10 +6,10 @@
 // the next stacking order number, which then advances once. Undo takes everything away and keeps
 // it; a later redo puts the very same objects back, so ids stay stable. Main thread only.
 
+#include "command_helpers/CanvasPitchChange.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/ArrayTopology.h"
-#include "commands/helpers/CanvasPitchChange.h"
-#include "commands/helpers/ProjectTemplates.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/PositionPreset.h"

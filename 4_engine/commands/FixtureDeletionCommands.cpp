@@ -1,9 +1,9 @@
 #include "commands/FixtureDeletionCommands.h"
 
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureObjectEvents.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/StackingOrder.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

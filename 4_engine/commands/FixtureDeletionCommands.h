@@ -6,10 +6,10 @@
 // restore puts every object back under its old id. A deletion removes on redo and restores on
 // undo; a duplication or paste is the reverse after its first redo. Main thread only.
 
+#include "command_helpers/CanvasPitchChange.h"
+#include "command_helpers/ClipboardFixtures.h"
+#include "command_helpers/FixtureSetSnapshot.h"
 #include "commands/ArchiveCommand.h"
-#include "commands/helpers/CanvasPitchChange.h"
-#include "commands/helpers/ClipboardFixtures.h"
-#include "commands/helpers/FixtureSetSnapshot.h"
 
 #include "os/util/Bitvector.h"
 

@@ -1,8 +1,8 @@
 #include "commands/FixtureTypeCommands.h"
 
+#include "command_helpers/CapacityChecks.h"
+#include "command_helpers/FixtureEditHelpers.h"
 #include "commands/FixtureLayout.h"
-#include "commands/helpers/CapacityChecks.h"
-#include "commands/helpers/FixtureEditHelpers.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

@@ -6,10 +6,10 @@
 // adjustment items and unbinds them from their panels; undo puts every template, value and object
 // back under the same ids. Main thread only.
 
+#include "command_helpers/CanvasPitchChange.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/FixtureAssociationCommands.h"
-#include "commands/helpers/CanvasPitchChange.h"
-#include "commands/helpers/ProjectTemplates.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/PID.h"

@@ -1,9 +1,9 @@
 #include "commands/FrameCaptureRequest.h"
 
+#include "command_helpers/FrameStoreDirectory.h"
+#include "command_helpers/PresetDirectory.h"
+#include "command_helpers/VideoSnapshotReset.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/FrameStoreDirectory.h"
-#include "commands/helpers/PresetDirectory.h"
-#include "commands/helpers/VideoSnapshotReset.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/VideoInputState.h"

@@ -1,6 +1,6 @@
 #include "commands/FrameMetadataCommands.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"

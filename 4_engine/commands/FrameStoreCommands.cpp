@@ -1,8 +1,8 @@
 #include "commands/FrameStoreCommands.h"
 
+#include "command_helpers/FrameStoreDirectory.h"
+#include "command_helpers/VideoSnapshotReset.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/FrameStoreDirectory.h"
-#include "commands/helpers/VideoSnapshotReset.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 

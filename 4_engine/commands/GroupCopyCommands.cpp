@@ -1,10 +1,10 @@
 #include "commands/GroupCopyCommands.h"
 
+#include "command_helpers/CapacityChecks.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureObjectEvents.h"
-#include "commands/helpers/CapacityChecks.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/StackingOrder.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"

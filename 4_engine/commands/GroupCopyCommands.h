@@ -7,11 +7,11 @@
 // FixtureSetSnapshot on undo (the groups go with their last members) and restore them on a later
 // redo. Main thread only.
 
+#include "command_helpers/CanvasPitchChange.h"
+#include "command_helpers/ClipboardFixtures.h"
+#include "command_helpers/FixtureSetSnapshot.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/FixtureDeletionCommands.h"
-#include "commands/helpers/CanvasPitchChange.h"
-#include "commands/helpers/ClipboardFixtures.h"
-#include "commands/helpers/FixtureSetSnapshot.h"
 
 #include "os/util/Bitvector.h"
 

@@ -1,11 +1,11 @@
 #include "commands/GroupMembershipCommands.h"
 
+#include "command_helpers/CapacityChecks.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/GroupFrame.h"
+#include "command_helpers/PresetDirectory.h"
 #include "commands/FixtureObjectEvents.h"
-#include "commands/helpers/CapacityChecks.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/GroupFrame.h"
-#include "commands/helpers/PresetDirectory.h"
 
 #include "commands/ArchiveObjectEvent.h"
 #include "zentavo_objects/Fixture.h"

@@ -13,10 +13,10 @@
 // Confirmations (ungrouping, emptying groups that stored presets place) are asked at most once, in
 // prepare; a declined or missing confirmation refuses silently. Main thread only.
 
+#include "command_helpers/FixtureSetSnapshot.h"
+#include "command_helpers/GroupPresetEntries.h"
+#include "command_helpers/HiddenMarkerGroupSettings.h"
 #include "commands/ArchiveCommand.h"
-#include "commands/helpers/FixtureSetSnapshot.h"
-#include "commands/helpers/GroupPresetEntries.h"
-#include "commands/helpers/HiddenMarkerGroupSettings.h"
 
 #include "zentavo_objects/PositionPreset.h"
 

@@ -11,8 +11,8 @@
 // and undo. Groups without an override are skipped silently. Nothing sets an error text: a refused
 // command is dropped without a message. Main thread only.
 
+#include "command_helpers/HiddenMarkerGroupSettings.h"
 #include "commands/ArchiveCommand.h"
-#include "commands/helpers/HiddenMarkerGroupSettings.h"
 
 #include "zentavo_objects/HiddenMarkerParameters.h"
 #include "zentavo_objects/ModuleNames.h"

@@ -1,6 +1,6 @@
 #include "commands/InputColourSpaceCommands.h"
 
-#include "commands/helpers/ColourSpaceTargetEdits.h"
+#include "command_helpers/ColourSpaceTargetEdits.h"
 
 #include "vortan_core/BindFront.h"
 

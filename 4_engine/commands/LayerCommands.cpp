@@ -1,11 +1,11 @@
 #include "commands/LayerCommands.h"
 
+#include "command_helpers/CapacityChecks.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/StackingOrder.h"
+#include "command_helpers/StepCommitActions.h"
 #include "commands/FixtureObjectEvents.h"
 #include "commands/GenericPropertyCommand.h"
-#include "commands/helpers/CapacityChecks.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/StackingOrder.h"
-#include "commands/helpers/StepCommitActions.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"

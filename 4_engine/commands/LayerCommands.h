@@ -7,9 +7,9 @@
 // order plus or minus 1. Renaming and hiding go through the generic property command. Main thread
 // only.
 
+#include "command_helpers/CanvasPitchChange.h"
+#include "command_helpers/FixtureSetSnapshot.h"
 #include "commands/ArchiveCommand.h"
-#include "commands/helpers/CanvasPitchChange.h"
-#include "commands/helpers/FixtureSetSnapshot.h"
 
 #include "archive/ObjectHandle.h"
 #include "os/util/Bitvector.h"

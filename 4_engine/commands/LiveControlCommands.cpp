@@ -1,6 +1,6 @@
 #include "commands/LiveControlCommands.h"
 
-#include "commands/helpers/FixtureSetSnapshot.h"
+#include "command_helpers/FixtureSetSnapshot.h"
 
 #include "live_control/LiveControlTracker.h"
 #include "zentavo_objects/LiveControlValue.h"

@@ -1,6 +1,6 @@
 #include "commands/PresetCommands.h"
 
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 
 #include "commands/ArchiveObjectEvent.h"
 #include "zentavo_objects/EditPreset.h"

@@ -1,6 +1,6 @@
 #include "commands/PresetMaintenanceCommands.h"
 
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 
 #include "commands/ArchiveObjectEvent.h"
 #include "zentavo_objects/GroupUsageTracker.h"

@@ -1,6 +1,6 @@
 #include "commands/VideoInputCommands.h"
 
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 
 #include "zentavo_objects/Preset.h"
 

@@ -2,7 +2,7 @@
 
 #include "mirel/MirelModeCache.h"
 
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -3,7 +3,7 @@
 #include "mirel/MirelModeCache.h"
 #include "mirel/MirelVideoInterface.h"
 
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 #include "topology/PanelTopology.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -1,6 +1,6 @@
 #include "mirel/SpectrelServer.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "topology/UnitApplicationHooks.h"
 #include "vortan_core/Geometry.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -5,7 +5,7 @@
 
 #include "panel_comms/PanelController.h"
 
-#include "topology/TopologyFrameChannel.h"
+#include "../topology/TopologyFrameChannel.h"
 
 class PanelControllerChannel : public TopologyFrameChannel
 {

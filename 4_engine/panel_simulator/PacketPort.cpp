@@ -1,4 +1,4 @@
-#include "simulator/PacketPort.h"
+#include "panel_simulator/PacketPort.h"
 
 #include <arpa/inet.h>
 #include <linux/if_packet.h>

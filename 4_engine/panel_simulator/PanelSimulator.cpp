@@ -1,4 +1,4 @@
-#include "simulator/PanelSimulator.h"
+#include "panel_simulator/PanelSimulator.h"
 
 #include "zentavo_objects/PanelMessage.h"
 

@@ -8,7 +8,7 @@
 //
 // Not thread-safe: one thread owns a simulator.
 
-#include "simulator/PanelWall.h"
+#include "panel_simulator/PanelWall.h"
 
 #include <QString>
 #include <QtGlobal>

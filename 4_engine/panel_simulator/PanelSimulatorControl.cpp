@@ -1,6 +1,6 @@
-#include "simulator/PanelSimulatorControl.h"
+#include "panel_simulator/PanelSimulatorControl.h"
 
-#include "simulator/PanelSimulator.h"
+#include "panel_simulator/PanelSimulator.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "simulator/PanelWall.h"
+#include "panel_simulator/PanelWall.h"
 
 #include "vortan_core/JsonNesting.h"
 

@@ -1,4 +1,4 @@
-#include "simulator/WallFixturePack.h"
+#include "panel_simulator/WallFixturePack.h"
 
 #include "zentavo_objects/BuiltInTemplateData.h"
 #include "zentavo_objects/FixtureTemplateNames.h"

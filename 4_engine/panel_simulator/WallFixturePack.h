@@ -21,7 +21,7 @@
 // Pure functions; any thread.
 
 #include "fixture_library/FixturePack.h"
-#include "simulator/PanelWall.h"
+#include "panel_simulator/PanelWall.h"
 
 #include <QDateTime>
 #include <QString>

@@ -11,7 +11,7 @@
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "archive/Archive.h"
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 #include "vortan_core/Log.h"
 
 #include <algorithm>

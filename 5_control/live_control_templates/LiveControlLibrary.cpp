@@ -1,6 +1,6 @@
-#include "appengine/live_control/LiveControlLibrary.h"
+#include "live_control_templates/LiveControlLibrary.h"
 
-#include "appengine/live_control/LiveControlProfileTemplateStreamer.h"
+#include "live_control_templates/LiveControlProfileTemplateStreamer.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/MessageHandler.h"
 

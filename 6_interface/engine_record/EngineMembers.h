@@ -2,7 +2,7 @@
 // How the engine record and its tool set replace, destroy and call their owning members, each
 // step noted in the engine trace. Main thread.
 
-#include "appengine/engine/EngineTrace.h"
+#include "engine_record/EngineTrace.h"
 
 #include <memory>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "appengine/engine/EngineTrace.h"
+#include "engine_record/EngineTrace.h"
 
 #include <utility>
 

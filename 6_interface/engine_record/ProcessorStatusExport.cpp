@@ -1,4 +1,4 @@
-#include "appengine/engine/ProcessorStatusExport.h"
+#include "engine_record/ProcessorStatusExport.h"
 
 #include "hardware/StorageFormatting.h"
 #include "processor_status/ProcessorStatus.h"

@@ -1,8 +1,6 @@
-#include "appengine/engine/ToolSet.h"
+#include "engine_record/ToolSet.h"
 
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/EngineMembers.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
@@ -16,6 +14,8 @@
 #include "appengine/tools/VideoFrameEyeDropper.h"
 #include "appengine/wall/HighlightTool.h"
 #include "appengine/wall/PanelOsdController.h"
+#include "engine_record/EngineMembers.h"
+#include "engine_record/ZentavoAppEngine.h"
 
 #include "appengine/tools/CanvasActiveArea.h"
 #include "models/AddFixtureProxyModel.h"

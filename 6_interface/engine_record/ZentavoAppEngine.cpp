@@ -1,12 +1,12 @@
-#include "appengine/engine/ZentavoAppEngine.h"
+#include "engine_record/ZentavoAppEngine.h"
 
-#include "appengine/engine/EngineMembers.h"
-#include "appengine/engine/TestEmailResultReceiver.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/tools/PresetEditor.h"
+#include "engine_record/EngineMembers.h"
+#include "engine_record/TestEmailResultReceiver.h"
+#include "engine_record/ToolSet.h"
 
 #include "appengine/camera/ArriCameraManager.h"
 #include "mirel/MirelInterface.h"

@@ -1,6 +1,6 @@
-#include "widgets/main_work_area/EngineDiscoveredPanelsWidget.h"
+#include "main_work_area/EngineDiscoveredPanelsWidget.h"
 
-#include "widgets/main_work_area/EngineDiscoveredPanelsNetwork.h"
+#include "main_work_area/EngineDiscoveredPanelsNetwork.h"
 
 EngineDiscoveredPanelsWidget::EngineDiscoveredPanelsWidget(ZentavoAppEngine &engine, QWidget *parent)
     : DiscoveredPanelsWidget(*new EngineDiscoveredPanelsNetwork(engine), parent)

@@ -13,8 +13,8 @@
 // disableLocalEditing and the four forwarders through it. Every control a test acts on has an
 // object name. Main thread only.
 
+#include "main_work_area/MainWorkAreaFactories.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/main_work_area/MainWidgetPlaceholders.h"
 
 #include "os/util/Bitvector.h"
 

@@ -1,6 +1,6 @@
-#include "widgets/main_work_area/MainWidgetPlaceholders.h"
-#include "widgets/property_widgets/PanelPropertiesWidget.h"
-#include "widgets/video_panels/VideoPanelEditors.h"
+#include "main_work_area/MainWorkAreaFactories.h"
+#include "property_widgets/PanelPropertiesWidget.h"
+#include "video_panels/VideoPanelEditors.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 

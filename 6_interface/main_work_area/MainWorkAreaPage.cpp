@@ -1,4 +1,4 @@
-#include "widgets/main_work_area/MainWorkAreaPage.h"
+#include "main_work_area/MainWorkAreaPage.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 

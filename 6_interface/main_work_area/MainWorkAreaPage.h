@@ -3,8 +3,8 @@
 // MainWidget. The platform arrives as the window's generic record; a configuration of another
 // type counts as none. Main thread.
 
+#include "main_work_area/MainWidget.h"
 #include "widgets/main_window/WindowPage.h"
-#include "widgets/main_work_area/MainWidget.h"
 
 class MainWorkAreaPage : public MainWidget, public WindowPage
 {

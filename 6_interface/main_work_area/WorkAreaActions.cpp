@@ -1,4 +1,4 @@
-#include "widgets/main_work_area/WorkAreaActions.h"
+#include "main_work_area/WorkAreaActions.h"
 
 #include <QAction>
 #include <QPointer>

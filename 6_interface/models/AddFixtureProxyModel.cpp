@@ -4,10 +4,10 @@
 
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/FixturePainter.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "fixture_library/FixtureLibrary.h"
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/PlatformDefinition.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixTemplateKey.h"
 #include "zentavo_objects/FixtureTemplate.h"

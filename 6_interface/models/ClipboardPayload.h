@@ -23,7 +23,7 @@
 //
 // Pure functions of their arguments; any thread.
 
-#include "commands/helpers/ClipboardRecords.h"
+#include "command_helpers/ClipboardRecords.h"
 
 #include <QByteArray>
 #include <QRectF>

@@ -2,7 +2,7 @@
 
 #include "models/CommittedObjects.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "zentavo_objects/FrameImageMetadata.h"
 
 namespace ItemModels {

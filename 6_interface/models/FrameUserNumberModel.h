@@ -13,7 +13,7 @@
 
 #include "models/ItemModelRoles.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 
 #include <QAbstractListModel>
 

@@ -7,7 +7,7 @@
 //
 // The roles stand together here because each is only its list of steps.
 
-#include "property_models/core/ModelSteps.h"
+#include "property_model_core/ModelSteps.h"
 
 // The genlock frame rates offered for the canvas, and its proxy over it.
 class GenlockFrameRateModel : public virtual ProjectOpenedStep,

@@ -3,8 +3,8 @@
 #include "models/DerivedChanges.h"
 
 #include "appengine/notifications/NotificationController.h"
-#include "commands/helpers/CapacityChecks.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/CapacityChecks.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "notifications_system/AbstractDeviceErrorEventPayload.h"
 #include "notifications_system/NotificationEvent.h"
 #include "vortan_core/Log.h"

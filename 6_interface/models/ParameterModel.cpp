@@ -7,7 +7,7 @@
 #include "appengine/selection/IdChangeSet.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "archive/Archive.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "mirel/PanelParameterHooks.h"
 #include "zentavo_objects/BaseFixture.h"
 #include "zentavo_objects/ConfiguredFixtures.h"

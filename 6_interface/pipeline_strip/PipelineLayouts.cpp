@@ -1,4 +1,4 @@
-#include "widgets/pipeline/PipelineLayouts.h"
+#include "pipeline_strip/PipelineLayouts.h"
 
 #include "widgets/style/ZentavoStyle.h"
 

@@ -1,11 +1,11 @@
-#include "widgets/pipeline/PipelineTileGroupWidget.h"
+#include "pipeline_strip/PipelineTileGroupWidget.h"
 
-#include "widgets/pipeline/PipelineLayouts.h"
-#include "widgets/pipeline/PipelineTileWidget.h"
+#include "pipeline_strip/PipelineLayouts.h"
+#include "pipeline_strip/PipelineTileWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 
-#include "appengine/pipeline/PipelineTile.h"
 #include "appengine/selection/PropertyWidgetList.h"
+#include "pipeline_tiles/PipelineTile.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "widgets/pipeline/PipelineTileWidget.h"
+#include "pipeline_strip/PipelineTileWidget.h"
 
-#include "widgets/pipeline/PipelineLayouts.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "pipeline_strip/PipelineLayouts.h"
+#include "property_widgets/PropertyEditorsWidget.h"
 
-#include "appengine/pipeline/PipelineTile.h"
 #include "appengine/selection/PropertyWidgetList.h"
+#include "pipeline_tiles/PipelineTile.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "widgets/pipeline/PipelineWidget.h"
+#include "pipeline_strip/PipelineWidget.h"
 
-#include "widgets/pipeline/PipelineLayouts.h"
-#include "widgets/pipeline/PipelineTileGroupWidget.h"
+#include "pipeline_strip/PipelineLayouts.h"
+#include "pipeline_strip/PipelineTileGroupWidget.h"
 
 #include "appengine/selection/PropertyWidgetList.h"
 #include "zentavo_objects/IconFiles.h"

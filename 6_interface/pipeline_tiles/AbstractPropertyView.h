@@ -5,7 +5,7 @@
 // while bound leaves the view without one. Reads without a model give an invalid value, flags 0
 // and no action; edits without a model are dropped and answer false. Main thread.
 
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include <QAction>
 #include <QPointer>

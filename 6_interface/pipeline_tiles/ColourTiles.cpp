@@ -1,4 +1,4 @@
-#include "appengine/pipeline/ColourTiles.h"
+#include "pipeline_tiles/ColourTiles.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "archive/Archive.h"

@@ -5,7 +5,7 @@
 // while the stage is off) and the global brightness with its four gains. All but the LUT tile show
 // the stacking badge. Main thread.
 
-#include "appengine/pipeline/PipelineTile.h"
+#include "pipeline_tiles/PipelineTile.h"
 
 #include "vortan_widgets/AbstractCurveModel.h"
 

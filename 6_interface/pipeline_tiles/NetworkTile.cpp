@@ -1,4 +1,4 @@
-#include "appengine/pipeline/NetworkTile.h"
+#include "pipeline_tiles/NetworkTile.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "platform_definitions/PlatformDefinition.h"

@@ -5,7 +5,7 @@
 // a redundant pair in use joins its two cells by a line, green while its loop cable is found.
 // The port layout comes from the platform definition of the configuration. Main thread.
 
-#include "appengine/pipeline/PipelineTile.h"
+#include "pipeline_tiles/PipelineTile.h"
 
 #include <QStaticText>
 

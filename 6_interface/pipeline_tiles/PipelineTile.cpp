@@ -1,4 +1,4 @@
-#include "appengine/pipeline/PipelineTile.h"
+#include "pipeline_tiles/PipelineTile.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/selection/PropertyWidgetList.h"

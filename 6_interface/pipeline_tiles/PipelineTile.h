@@ -12,7 +12,7 @@
 // that family is not installed) are loaded once and shared. A tile has no QObject parent; its
 // platform configuration holds it. Main thread.
 
-#include "appengine/pipeline/AbstractPropertyView.h"
+#include "pipeline_tiles/AbstractPropertyView.h"
 
 #include <QFont>
 #include <QObject>

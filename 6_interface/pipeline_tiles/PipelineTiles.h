@@ -3,7 +3,7 @@
 // blackout), the colour stages, the network output and the status tiles (failover, control,
 // camera). Main thread.
 
-#include "appengine/pipeline/ColourTiles.h"
-#include "appengine/pipeline/NetworkTile.h"
-#include "appengine/pipeline/StatusTiles.h"
-#include "appengine/pipeline/VideoTiles.h"
+#include "pipeline_tiles/ColourTiles.h"
+#include "pipeline_tiles/NetworkTile.h"
+#include "pipeline_tiles/StatusTiles.h"
+#include "pipeline_tiles/VideoTiles.h"

@@ -1,4 +1,4 @@
-#include "appengine/pipeline/StatusTiles.h"
+#include "pipeline_tiles/StatusTiles.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "os/threads/Clock.h"

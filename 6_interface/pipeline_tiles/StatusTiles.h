@@ -4,7 +4,7 @@
 // live control and processor stacking) and camera (camera shutter synchronisation: the rate, its
 // multiplier and the shutter speed or angle; with the stacking badge). Main thread.
 
-#include "appengine/pipeline/PipelineTile.h"
+#include "pipeline_tiles/PipelineTile.h"
 
 #include "zentavo_objects/StackingTypes.h"
 

@@ -1,4 +1,4 @@
-#include "appengine/pipeline/VideoTiles.h"
+#include "pipeline_tiles/VideoTiles.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/tools/CanvasActiveArea.h"

@@ -5,8 +5,8 @@
 // the fallback frame while that stands in, with its scroll badge) and freeze and blackout. All but
 // the scaler show the stacking badge. Main thread.
 
-#include "appengine/pipeline/PipelineTile.h"
 #include "models/IndexLookups.h"
+#include "pipeline_tiles/PipelineTile.h"
 
 #include "appengine/tools/CanvasActiveArea.h"
 #include "zentavo_objects/TestPatternType.h"

@@ -3,8 +3,8 @@
 #include "platform_configurations/LowLatencyStep.h"
 #include "platform_definitions/DunloPlatformDefinition.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the configuration tests' recording models, which override each).
 
 #include "models/DerivedChanges.h"
-#include "property_models/core/ModelSteps.h"
+#include "property_model_core/ModelSteps.h"
 
 // Takes every step of models/ModelSteps.h and does nothing.
 class InertModelSteps : public virtual ProjectOpenedStep,

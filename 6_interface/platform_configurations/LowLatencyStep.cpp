@@ -3,8 +3,8 @@
 #include "zentavo_objects/VideoProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
-#include "appengine/pipeline/PipelineTile.h"
 #include "archive/Archive.h"
+#include "pipeline_tiles/PipelineTile.h"
 
 namespace {
 

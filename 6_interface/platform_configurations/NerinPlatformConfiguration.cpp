@@ -1,7 +1,7 @@
 #include "platform_configurations/NerinPlatformConfiguration.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "vortan_widgets/AbstractCurveModel.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 
 #include "platform_configurations/PlatformConfiguration.h"
 
-#include "appengine/pipeline/PipelineTiles.h"
+#include "pipeline_tiles/PipelineTiles.h"
 
 class QActionGroup;
 

@@ -2,11 +2,11 @@
 
 #include "zentavo_objects/WellKnownObjects.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
-#include "appengine/pipeline/PipelineTiles.h"
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/PresetEditor.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
+#include "pipeline_tiles/PipelineTiles.h"
 #include "vortan_core/Log.h"
 
 #include <QAbstractItemModel>

@@ -17,8 +17,8 @@
 #include "platform_configurations/PlatformModelFactory.h"
 #include "platform_definitions/PlatformDefinition.h"
 
-#include "appengine/pipeline/PipelineTile.h"
 #include "appengine/selection/PropertyId.h"
+#include "pipeline_tiles/PipelineTile.h"
 
 #include <QImage>
 #include <QMetaObject>

@@ -6,7 +6,7 @@
 
 #include "platform_configurations/PlatformConfiguration.h"
 
-#include "appengine/pipeline/PipelineTiles.h"
+#include "pipeline_tiles/PipelineTiles.h"
 
 class TavikPlatformConfiguration : public PlatformConfiguration
 {

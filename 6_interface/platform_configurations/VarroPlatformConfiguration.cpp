@@ -2,8 +2,8 @@
 
 #include "platform_definitions/VarroPlatformDefinition.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 
 VarroPlatformConfiguration::VarroPlatformConfiguration(bool variant, bool modelsEnabled, const ZentavoAppEngine &engine,
                                                        PlatformModelFactory &factory, QObject *parent)

@@ -1,4 +1,4 @@
-#include "widgets/processor_status/AbstractProcessorStatusWidget.h"
+#include "processor_status_pages/AbstractProcessorStatusWidget.h"
 
 #include "widgets/style/ZentavoStyle.h"
 

@@ -8,9 +8,9 @@
 // A page describes its rows as bindings (property id, value label, rule), so that value updates,
 // the model refresh and the flags are one table walk. Main thread only.
 
+#include "processor_status_pages/ProcessorStatusForm.h"
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/processor_status/ProcessorStatusForm.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include "hardware/HardwareTexts.h"
 #include "vortan_core/SoftwareVersion.h"

@@ -1,4 +1,4 @@
-#include "widgets/processor_status/CaskoStatusWidget.h"
+#include "processor_status_pages/CaskoStatusWidget.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // card's block (with the gap above it) and ports 5 and 6 follow the model's visible flags. Main
 // thread only.
 
-#include "widgets/processor_status/AbstractProcessorStatusWidget.h"
+#include "processor_status_pages/AbstractProcessorStatusWidget.h"
 
 namespace Ui {
 struct CaskoStatusWidget : ProcessorStatusForm::Form

@@ -1,4 +1,4 @@
-#include "widgets/processor_status/NerinStatusWidget.h"
+#include "processor_status_pages/NerinStatusWidget.h"
 
 namespace {
 

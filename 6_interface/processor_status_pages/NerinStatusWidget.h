@@ -4,7 +4,7 @@
 // with its MAC addresses and temperatures and the video engine's timings on the right. The rows
 // the fitted card lacks follow the model's visible flags. Main thread only.
 
-#include "widgets/processor_status/AbstractProcessorStatusWidget.h"
+#include "processor_status_pages/AbstractProcessorStatusWidget.h"
 
 namespace Ui {
 struct NerinStatusWidget : ProcessorStatusForm::Form

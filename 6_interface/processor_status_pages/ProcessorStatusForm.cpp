@@ -1,4 +1,4 @@
-#include "widgets/processor_status/ProcessorStatusForm.h"
+#include "processor_status_pages/ProcessorStatusForm.h"
 
 #include "widgets/menu/SettingsHeaderLabel.h"
 

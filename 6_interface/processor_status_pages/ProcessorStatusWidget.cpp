@@ -1,9 +1,9 @@
-#include "widgets/processor_status/ProcessorStatusWidget.h"
+#include "processor_status_pages/ProcessorStatusWidget.h"
 
+#include "processor_status_pages/CaskoStatusWidget.h"
+#include "processor_status_pages/NerinStatusWidget.h"
+#include "processor_status_pages/SelvinStatusWidget.h"
 #include "widgets/dialogs/FileDialogs.h"
-#include "widgets/processor_status/CaskoStatusWidget.h"
-#include "widgets/processor_status/NerinStatusWidget.h"
-#include "widgets/processor_status/SelvinStatusWidget.h"
 
 #include "appengine/dialogs/MessageBoxes.h"
 #include "platform_definitions/PlatformDefinition.h"

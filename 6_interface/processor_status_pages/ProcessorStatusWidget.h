@@ -13,7 +13,7 @@
 #include "widgets/base/TranslatableWidget.h"
 #include "widgets/blank_slate/BlankSlateWidget.h"
 
-#include "appengine/engine/ProcessorStatusExport.h"
+#include "engine_record/ProcessorStatusExport.h"
 
 #include <QPointer>
 #include <QWidget>

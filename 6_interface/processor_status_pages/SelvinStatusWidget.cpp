@@ -1,4 +1,4 @@
-#include "widgets/processor_status/SelvinStatusWidget.h"
+#include "processor_status_pages/SelvinStatusWidget.h"
 
 #include <QLabel>
 

@@ -4,7 +4,7 @@
 // 1 to 4, the DSP temperature and two fans on the right. Ports 2 to 4 follow the model's visible
 // flags; the boot reason row is never shown (its value label is kept current). Main thread only.
 
-#include "widgets/processor_status/AbstractProcessorStatusWidget.h"
+#include "processor_status_pages/AbstractProcessorStatusWidget.h"
 
 namespace Ui {
 struct SelvinStatusWidget : ProcessorStatusForm::Form

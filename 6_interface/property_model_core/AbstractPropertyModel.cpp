@@ -1,4 +1,4 @@
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 AbstractPropertyModel::AbstractPropertyModel(QObject *parent) : QObject(parent) { }
 

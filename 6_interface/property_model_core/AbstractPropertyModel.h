@@ -16,7 +16,7 @@
 // edit builds one command and returns the executor's answer, and the cache changes only when the
 // committed change comes back; an id the model does not edit returns false.
 
-#include "property_models/core/ModelSteps.h"
+#include "property_model_core/ModelSteps.h"
 
 #include <QFlags>
 #include <QMetaType>

@@ -2,7 +2,7 @@
 
 #include "property_models/ColourPropertyModel.h"
 
-#include "panel_comms/live_control/LiveControlTracker.h"
+#include "live_control/LiveControlTracker.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/WellKnownObjects.h"
 

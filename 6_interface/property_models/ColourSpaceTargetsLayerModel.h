@@ -18,7 +18,7 @@
 
 #include "vortan_widgets/ColourTargetsLayerModel.h"
 
-#include "property_models/core/ModelSteps.h"
+#include "property_model_core/ModelSteps.h"
 
 #include "zentavo_objects/StackingTypes.h"
 #include "zentavo_objects/TestPatternType.h"

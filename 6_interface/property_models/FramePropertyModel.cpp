@@ -2,11 +2,11 @@
 
 #include "appengine/dialogs/Dialogs.h"
 #include "appengine/dialogs/MessageBoxes.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FrameMetadataCommands.h"
 #include "commands/FrameStoreCommands.h"
 #include "commands/StillImageCommands.h"
-#include "commands/helpers/FrameStoreDirectory.h"
 #include "models/CommittedObjects.h"
 #include "models/FrameTransfer.h"
 #include "platform_definitions/PlatformDefinition.h"

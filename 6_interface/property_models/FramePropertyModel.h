@@ -15,10 +15,10 @@
 // configuration's registry: the configuration keeps it as a member. Main thread.
 
 #include "models/ItemModelRoles.h"
+#include "property_model_core/AbstractPropertyModel.h"
 #include "property_models/PropertyValues.h"
-#include "property_models/core/AbstractPropertyModel.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 
 #include "zentavo_objects/HdrFormat.h"
 #include "zentavo_objects/SpectrelTargets.h"

@@ -4,9 +4,9 @@
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/PresetEditor.h"
+#include "command_helpers/GeometryCache.h"
 #include "commands/CommandExecutor.h"
 #include "commands/GroupPropertyCommands.h"
-#include "commands/helpers/GeometryCache.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Group.h"

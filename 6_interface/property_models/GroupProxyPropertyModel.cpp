@@ -1,7 +1,7 @@
 #include "property_models/GroupProxyPropertyModel.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "panel_comms/live_control/LiveControlTracker.h"
+#include "live_control/LiveControlTracker.h"
 #include "property_models/GroupPropertyModel.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/LiveControlCodes.h"

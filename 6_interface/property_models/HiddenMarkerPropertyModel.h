@@ -13,10 +13,10 @@
 // distances (12 to 14, 27) in metres, gains and sizes in percent. A model never writes its values
 // in setValue: the commit comes back through onVideoPropertiesChanged. Main thread only.
 
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include "os/util/BitvectorMetaType.h"
-#include "property_models/core/ModelSteps.h"
+#include "property_model_core/ModelSteps.h"
 #include "zentavo_objects/HiddenMarkerParameters.h"
 #include "zentavo_objects/ModuleNames.h"
 

@@ -1,12 +1,12 @@
 #include "property_models/LiveControlProfilePropertyModel.h"
 
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "commands/CommandExecutor.h"
 #include "commands/LiveControlCommands.h"
 #include "commands/ProjectPropertyCommands.h"
 #include "commands/StackingCommands.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "zentavo_objects/IpControlProfile.h"

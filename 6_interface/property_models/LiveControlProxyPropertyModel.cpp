@@ -1,6 +1,6 @@
 #include "property_models/LiveControlProxyPropertyModel.h"
 
-#include "panel_comms/live_control/LiveControlTracker.h"
+#include "live_control/LiveControlTracker.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlValue.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -7,7 +7,7 @@
 
 #include "appengine/dialogs/Dialogs.h"
 #include "appengine/dialogs/MessageBoxes.h"
-#include "appengine/live_control/LiveControlLibrary.h"
+#include "live_control_templates/LiveControlLibrary.h"
 
 #include <QApplication>
 #include <QFileInfo>

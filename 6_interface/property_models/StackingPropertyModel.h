@@ -12,7 +12,7 @@
 // base never changes its subclass's values or flags because of stacking: a subclass that must
 // asks isStackFollower in its own flags. Main thread.
 
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include "zentavo_objects/StackingTypes.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
+#include "property_widgets/AbstractPropertyWidget.h"
 
 #include "vortan_widgets/AbstractSliderSpinBoxHelper.h"
 

@@ -6,7 +6,7 @@
 // shows as a partially checked box, a cleared slider or spin box, or no current combo entry.
 // Main thread only.
 
-#include "appengine/pipeline/AbstractPropertyView.h"
+#include "pipeline_tiles/AbstractPropertyView.h"
 
 #include <QPalette>
 #include <QWidget>

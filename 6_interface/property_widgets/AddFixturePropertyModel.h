@@ -2,7 +2,7 @@
 // The property model of the add-fixture panel: no properties, only the panel's title "LIBRARY".
 // Main thread only.
 
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 class AddFixturePropertyModel : public AbstractPropertyModel
 {

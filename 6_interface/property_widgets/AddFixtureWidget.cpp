@@ -1,7 +1,7 @@
-#include "widgets/property_widgets/AddFixtureWidget.h"
+#include "property_widgets/AddFixtureWidget.h"
 
+#include "property_widgets/StoredListHeight.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
-#include "widgets/property_widgets/StoredListHeight.h"
 
 #include "appengine/settings/VersionedSettings.h"
 #include "appengine/state/StateMachine.h"

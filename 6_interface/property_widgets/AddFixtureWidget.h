@@ -18,8 +18,8 @@
 // The browser follows the proxy only between onProjectOpened and onProjectClosed. The proxy, the
 // state machine and the painter outlive the panel and are not owned. Main thread only.
 
-#include "widgets/property_widgets/AddFixturePropertyModel.h"
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/AddFixturePropertyModel.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include <memory>
 

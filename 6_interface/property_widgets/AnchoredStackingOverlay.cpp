@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/AnchoredStackingOverlay.h"
+#include "property_widgets/AnchoredStackingOverlay.h"
 
 #include <QEvent>
 

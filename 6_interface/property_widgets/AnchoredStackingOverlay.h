@@ -4,7 +4,7 @@
 // bottom anchor's top row (or its last row); the target's own top and bottom without an anchor.
 // Moves and resizes of the anchors relayout it too. Main thread only.
 
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 
 class AnchoredStackingOverlay : public StackingOverlayWidget
 {

@@ -1,9 +1,9 @@
-#include "widgets/property_widgets/CanvasPropertiesWidget.h"
+#include "property_widgets/CanvasPropertiesWidget.h"
 
+#include "property_widgets/PanelForm.h"
 #include "widgets/controls/ColourButton.h"
 #include "widgets/editors/PositionSpinBox.h"
 #include "widgets/project/CanvasCapacityWidget.h"
-#include "widgets/property_widgets/PanelForm.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "models/CanvasCapacityModel.h"

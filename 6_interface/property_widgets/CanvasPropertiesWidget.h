@@ -7,7 +7,7 @@
 // definition, which the panel keeps alive as long as the list. Hiding the panel (closing its
 // popover) drops a custom size not yet applied. Every value shown is the model's. Main thread.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "vortan_widgets/PopoverHandle.h"
 #include "zentavo_objects/CanvasCapacity.h"

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/ColourCorrectionPropertiesWidget.h"
+#include "property_widgets/ColourCorrectionPropertiesWidget.h"
 
 #include "appengine/tools/PresetEditor.h"
 #include "platform_configurations/PlatformConfiguration.h"

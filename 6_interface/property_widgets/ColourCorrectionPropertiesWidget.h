@@ -8,9 +8,9 @@
 // they work without the model's actions. The model's enable toggle heads the title bar, its
 // "Reset To Defaults" stands beside Pin. Every value is re-read from the model. Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 // When the section starts to follow the stack leader the current curve becomes none, when it
 // becomes editable again White. Main thread only.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/ColourGainPropertiesWidget.h"
+#include "property_widgets/ColourGainPropertiesWidget.h"
 
 #include "widgets/labels/ControlledPropertyLabel.h"
 #include "widgets/style/ZentavoStyle.h"

@@ -3,8 +3,8 @@
 // blue gains (22 to 24), each 0 to 65535 for 0 to 100 %, as slider and percentage box. The
 // couplings send slider positions. Every value shown is the model's. Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <array>
 

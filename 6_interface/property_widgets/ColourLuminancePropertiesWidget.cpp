@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
+#include "property_widgets/ColourLuminancePropertiesWidget.h"
 
 #include "widgets/labels/ControlledPropertyLabel.h"
 #include "widgets/style/ZentavoStyle.h"

@@ -6,8 +6,8 @@
 // and the Mirel adjustment panel, bound by whoever holds it. Every value shown is the model's.
 // Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 class ActionCheckBox;
 class ControlledPropertyLabel;

@@ -1,6 +1,6 @@
-#include "widgets/property_widgets/ColourLutPropertiesWidget.h"
+#include "property_widgets/ColourLutPropertiesWidget.h"
 
-#include "widgets/property_widgets/PanelForm.h"
+#include "property_widgets/PanelForm.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_widgets/SliderSpinBoxHelper.h"

@@ -7,7 +7,7 @@
 // plain text; a typed strength goes to the model when it is committed (Enter, focus elsewhere),
 // one setValue per change. Values from the model never go back to it. Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "widgets/property_widgets/ColourPropertiesWidget.h"
+#include "property_widgets/ColourPropertiesWidget.h"
 
+#include "property_widgets/ColourLuminancePropertiesWidget.h"
 #include "widgets/editors/SpinBoxWithoutZeros.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
-#include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include "property_models/ColourPropertyModel.h"

@@ -6,8 +6,8 @@
 // Calvio when some panels concerned do not support it (31). The couplings send slider positions,
 // the model's integer scale. Every value shown is the model's. Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 class ActionCheckBox;
 class ColourLuminancePropertiesWidget;

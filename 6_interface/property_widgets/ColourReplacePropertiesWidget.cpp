@@ -1,8 +1,8 @@
-#include "widgets/property_widgets/ColourReplacePropertiesWidget.h"
+#include "property_widgets/ColourReplacePropertiesWidget.h"
 
+#include "property_widgets/PanelForm.h"
 #include "widgets/controls/ColourButton.h"
 #include "widgets/controls/ColourPickerShow.h"
-#include "widgets/property_widgets/PanelForm.h"
 
 #include "appengine/state/StateMachine.h"
 #include "platform_configurations/PlatformConfiguration.h"

@@ -9,8 +9,8 @@
 // on (the interface state machine handed in; none: nothing). The panel applies no flags; values
 // from the model never go back to it. Main thread only.
 
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include "vortan_widgets/PopoverHandle.h"
 

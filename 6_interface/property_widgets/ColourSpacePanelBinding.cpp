@@ -1,7 +1,7 @@
-#include "widgets/property_widgets/ColourSpacePanelBinding.h"
+#include "property_widgets/ColourSpacePanelBinding.h"
 
+#include "property_model_core/AbstractPropertyModel.h"
 #include "property_models/ColourSpaceTargetsLayerModel.h"
-#include "property_models/core/AbstractPropertyModel.h"
 
 #include <QAction>
 #include <QWidget>

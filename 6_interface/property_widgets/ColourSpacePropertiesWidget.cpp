@@ -1,6 +1,6 @@
-#include "widgets/property_widgets/ColourSpacePropertiesWidget.h"
+#include "property_widgets/ColourSpacePropertiesWidget.h"
 
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 
 #include "zentavo_objects/IconFiles.h"
 

@@ -5,7 +5,7 @@
 // and covered by one overlay; the list above it stays usable and the tool-bar actions are left
 // alone (the models disable their reset action themselves then). Main thread only.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 class ColourSpacePropertiesWidget : public StackingPropertiesWidgetContainer
 {

@@ -1,10 +1,10 @@
-#include "widgets/property_widgets/ColourStagePanelEditors.h"
+#include "property_widgets/ColourStagePanelEditors.h"
 
-#include "widgets/property_widgets/ColourCorrectionPropertiesWidget.h"
-#include "widgets/property_widgets/ColourCurvesPropertiesWidget.h"
-#include "widgets/property_widgets/ColourLutPropertiesWidget.h"
-#include "widgets/property_widgets/ColourReplacePropertiesWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/ColourCorrectionPropertiesWidget.h"
+#include "property_widgets/ColourCurvesPropertiesWidget.h"
+#include "property_widgets/ColourLutPropertiesWidget.h"
+#include "property_widgets/ColourReplacePropertiesWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/DiagonallyAnchoredStackingOverlay.h"
+#include "property_widgets/DiagonallyAnchoredStackingOverlay.h"
 
 DiagonallyAnchoredStackingOverlay::DiagonallyAnchoredStackingOverlay(QWidget *target) : AnchoredStackingOverlay(target)
 { }

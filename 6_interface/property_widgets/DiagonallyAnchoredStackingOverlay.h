@@ -3,7 +3,7 @@
 // corner (the target's corners without anchors); the anchors' edge flags are not used. Main
 // thread only.
 
-#include "widgets/property_widgets/AnchoredStackingOverlay.h"
+#include "property_widgets/AnchoredStackingOverlay.h"
 
 class DiagonallyAnchoredStackingOverlay : public AnchoredStackingOverlay
 {

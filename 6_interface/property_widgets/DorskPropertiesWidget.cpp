@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/DorskPropertiesWidget.h"
+#include "property_widgets/DorskPropertiesWidget.h"
 
 #include "widgets/menu/SettingsHeaderLabel.h"
 

@@ -7,8 +7,8 @@
 // readings are cleared when the parameter model resets, is replaced or the property model goes,
 // so that a former unit's figures never look current. Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <QMetaObject>
 #include <QPointer>

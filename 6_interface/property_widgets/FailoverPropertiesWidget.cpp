@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/FailoverPropertiesWidget.h"
+#include "property_widgets/FailoverPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/FailoverPropertyModel.h"

@@ -6,7 +6,7 @@
 // asks for a failover through the model's action 0. Every value is re-read from the model; a
 // refused edit shows the model's value again. Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include <QIcon>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/FixturePainterWidget.h"
+#include "property_widgets/FixturePainterWidget.h"
 
 #include "widgets/array_tools/ArrayToolCircleWidget.h"
 #include "widgets/array_tools/ArrayToolGridWidget.h"

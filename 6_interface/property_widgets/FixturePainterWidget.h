@@ -8,7 +8,7 @@
 // the model's "Commit Array" and "Discard Array". Every control works on the array tool model,
 // which the painter reads; the panel holds no placement state. Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "commands/ArrayTopology.h"
 

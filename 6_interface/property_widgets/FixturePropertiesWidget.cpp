@@ -1,8 +1,8 @@
-#include "widgets/property_widgets/FixturePropertiesWidget.h"
+#include "property_widgets/FixturePropertiesWidget.h"
 
+#include "property_widgets/PanelForm.h"
 #include "widgets/editors/PositionSpinBox.h"
 #include "widgets/editors/RotationSpinBox.h"
-#include "widgets/property_widgets/PanelForm.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_widgets/ElidedLabel.h"

@@ -5,7 +5,7 @@
 // Change Type and Reorient as the model's actions 0 and 1. No single value shows as "-", an empty
 // group text or an empty box. Every value is re-read from the model. Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "widgets/property_widgets/FixtureTemplateDelegate.h"
+#include "property_widgets/FixtureTemplateDelegate.h"
 
-#include "widgets/property_widgets/VideoInputDelegate.h"
+#include "property_widgets/VideoInputDelegate.h"
 
 QSize FixtureTemplateDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {

@@ -9,7 +9,7 @@
 // sections and the two tool pairs, and those are disabled; the two mode buttons stay reachable.
 // Main thread only.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "widgets/property_widgets/GroupPropertiesWidget.h"
+#include "property_widgets/GroupPropertiesWidget.h"
 
+#include "property_widgets/PanelForm.h"
 #include "widgets/controls/ColourButton.h"
 #include "widgets/controls/ColourPickerShow.h"
 #include "widgets/editors/PositionSpinBox.h"
 #include "widgets/editors/RotationSpinBox.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
-#include "widgets/property_widgets/PanelForm.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "platform_configurations/PlatformConfiguration.h"

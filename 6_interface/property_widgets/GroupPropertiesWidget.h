@@ -6,7 +6,7 @@
 // on Enter or focus loss; a name is sent only when it differs from the one last shown. Labels of
 // properties that live control reaches show its state. Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "vortan_widgets/Edges.h"
 #include "vortan_widgets/PopoverHandle.h"

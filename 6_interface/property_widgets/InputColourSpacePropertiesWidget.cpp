@@ -1,9 +1,9 @@
-#include "widgets/property_widgets/InputColourSpacePropertiesWidget.h"
+#include "property_widgets/InputColourSpacePropertiesWidget.h"
 
+#include "property_widgets/ColourSpacePanelBinding.h"
+#include "property_widgets/SpectrelTargetsWidget.h"
+#include "property_widgets/VideoInputDelegate.h"
 #include "widgets/base/StyledFrame.h"
-#include "widgets/property_widgets/ColourSpacePanelBinding.h"
-#include "widgets/property_widgets/SpectrelTargetsWidget.h"
-#include "widgets/property_widgets/VideoInputDelegate.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include "platform_configurations/PlatformConfiguration.h"

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/LayersWidget.h"
+#include "property_widgets/LayersWidget.h"
 
 #include "models/LayerDelegate.h"
 

@@ -7,7 +7,7 @@
 // from the model selects the first row of that id, and an id that no row holds changes nothing.
 // Without a layers model the list stays empty and property 0 is never written. Main thread.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "vortan_widgets/ShrinkWrappedListView.h"
 

@@ -1,13 +1,13 @@
-#include "widgets/property_widgets/LiveControlPropertiesWidget.h"
+#include "property_widgets/LiveControlPropertiesWidget.h"
 
+#include "property_widgets/PanelForm.h"
 #include "widgets/base/EnumCombo.h"
 #include "widgets/delegates/LiveControlDelegate.h"
 #include "widgets/presets/FramePickerButton.h"
-#include "widgets/property_widgets/PanelForm.h"
 #include "widgets/style/ZentavoStyle.h"
 
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/settings/VersionedSettings.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "property_models/LiveControlProfilePropertyModel.h"

@@ -13,7 +13,7 @@
 // 513 - count, and a profile of more than 512 channels leaves no start address to choose. Member
 // names come from other units and are shown as plain text. Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include <memory>
 

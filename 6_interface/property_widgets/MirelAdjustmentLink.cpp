@@ -1,6 +1,6 @@
-#include "widgets/property_widgets/MirelAdjustmentLink.h"
+#include "property_widgets/MirelAdjustmentLink.h"
 
-#include "widgets/property_widgets/MirelToolActions.h"
+#include "property_widgets/MirelToolActions.h"
 
 #include <QAction>
 #include <QCoreApplication>

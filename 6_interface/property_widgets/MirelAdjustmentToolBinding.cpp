@@ -1,8 +1,8 @@
-#include "widgets/property_widgets/MirelAdjustmentToolBinding.h"
+#include "property_widgets/MirelAdjustmentToolBinding.h"
 
+#include "property_widgets/MirelAdjustmentLink.h"
+#include "property_widgets/MirelToolActions.h"
 #include "widgets/canvas/MirelModeTool.h"
-#include "widgets/property_widgets/MirelAdjustmentLink.h"
-#include "widgets/property_widgets/MirelToolActions.h"
 
 #include <QAction>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "widgets/property_widgets/MirelModeAdjustmentControl.h"
+#include "property_widgets/MirelModeAdjustmentControl.h"
 
+#include "property_widgets/MirelAdjustmentLink.h"
 #include "widgets/editors/ThumbWheelWidget.h"
-#include "widgets/property_widgets/MirelAdjustmentLink.h"
 
 #include "mirel/MirelInterface.h"
 #include "zentavo_objects/AdjustmentKeyTable.h"

@@ -1,9 +1,9 @@
-#include "widgets/property_widgets/MirelModeAdjustmentWidget.h"
+#include "property_widgets/MirelModeAdjustmentWidget.h"
 
-#include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
-#include "widgets/property_widgets/MirelAdjustmentLink.h"
-#include "widgets/property_widgets/MirelModeAdjustmentControl.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/ColourLuminancePropertiesWidget.h"
+#include "property_widgets/MirelAdjustmentLink.h"
+#include "property_widgets/MirelModeAdjustmentControl.h"
+#include "property_widgets/StackingOverlayWidget.h"
 
 #include "appengine/dialogs/MessageBoxes.h"
 #include "mirel/MirelInterface.h"

@@ -8,8 +8,8 @@
 // panel only mirrors them. While the unit follows its stack leader the brightness and the two
 // correction switches are disabled under overlays. Main thread only.
 
+#include "property_widgets/StackingPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/StackingPropertyWidget.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/MirelToolActions.h"
+#include "property_widgets/MirelToolActions.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/NetworkLoadWidget.h"
+#include "property_widgets/NetworkLoadWidget.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 #include "property_models/OutputPropertyModel.h"

@@ -7,7 +7,7 @@
 // Read only: the numbers come from the output property model and the platform definition. Main
 // thread only.
 
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
+#include "property_widgets/AbstractPropertyWidget.h"
 
 #include <QFont>
 #include <QRectF>

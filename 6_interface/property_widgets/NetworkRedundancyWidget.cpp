@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/NetworkRedundancyWidget.h"
+#include "property_widgets/NetworkRedundancyWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_definitions/PlatformDefinition.h"

@@ -6,8 +6,8 @@
 // mask as one edit, Cancel or hiding the widget drops it. Under the configuration's variant flag
 // there is no staging and no status: every toggle is written at once. Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <memory>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "widgets/property_widgets/OutputColourSpacePropertiesWidget.h"
+#include "property_widgets/OutputColourSpacePropertiesWidget.h"
 
+#include "property_widgets/ColourSpacePanelBinding.h"
+#include "property_widgets/FixtureTemplateDelegate.h"
+#include "property_widgets/SpectrelTargetsWidget.h"
+#include "property_widgets/StoredListHeight.h"
 #include "widgets/base/StyledFrame.h"
-#include "widgets/property_widgets/ColourSpacePanelBinding.h"
-#include "widgets/property_widgets/FixtureTemplateDelegate.h"
-#include "widgets/property_widgets/SpectrelTargetsWidget.h"
-#include "widgets/property_widgets/StoredListHeight.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/ColourTargetsPropertyModel.h"

@@ -10,7 +10,7 @@
 // a type; a selection the user made is kept. Each configuration replaces the previous one's
 // bindings, its chart connection and its reset action. Main thread only.
 
-#include "widgets/property_widgets/ColourSpacePropertiesWidget.h"
+#include "property_widgets/ColourSpacePropertiesWidget.h"
 
 #include <QMetaObject>
 #include <QPointer>

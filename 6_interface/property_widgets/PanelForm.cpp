@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/PanelForm.h"
+#include "property_widgets/PanelForm.h"
 
 #include "widgets/editors/PositionSpinBox.h"
 #include "widgets/editors/RotationSpinBox.h"

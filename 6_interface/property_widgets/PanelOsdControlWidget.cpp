@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/PanelOsdControlWidget.h"
+#include "property_widgets/PanelOsdControlWidget.h"
 
 #include "appengine/wall/PanelOsdController.h"
 #include "vortan_widgets/Popover.h"

@@ -10,7 +10,7 @@
 // flags the pad draws; property 13 of the bound panel property model (display on on every selected
 // panel) sets the enabled flag. Main thread only.
 
-#include "appengine/pipeline/AbstractPropertyView.h"
+#include "pipeline_tiles/AbstractPropertyView.h"
 #include "vortan_widgets/PopoverHandle.h"
 
 #include <QPixmap>

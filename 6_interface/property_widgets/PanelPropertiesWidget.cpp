@@ -1,10 +1,10 @@
-#include "widgets/property_widgets/PanelPropertiesWidget.h"
+#include "property_widgets/PanelPropertiesWidget.h"
 
+#include "property_widgets/DorskPropertiesWidget.h"
+#include "property_widgets/PanelForm.h"
+#include "property_widgets/PanelOsdControlWidget.h"
+#include "property_widgets/Utf8LengthValidator.h"
 #include "widgets/delegates/ProcessorParameterDelegate.h"
-#include "widgets/property_widgets/DorskPropertiesWidget.h"
-#include "widgets/property_widgets/PanelForm.h"
-#include "widgets/property_widgets/PanelOsdControlWidget.h"
-#include "widgets/property_widgets/Utf8LengthValidator.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/settings/VersionedSettings.h"

@@ -12,7 +12,7 @@
 // name is sent only when the user changed what the panel last showed, and is at most 252 bytes of
 // UTF-8 (what the cards store). Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "zentavo_objects/FixTemplateKey.h"
 

@@ -1,6 +1,6 @@
-#include "widgets/property_widgets/PresetPropertiesWidget.h"
+#include "property_widgets/PresetPropertiesWidget.h"
 
-#include "widgets/property_widgets/PanelForm.h"
+#include "property_widgets/PanelForm.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 

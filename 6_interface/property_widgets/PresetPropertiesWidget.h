@@ -7,7 +7,7 @@
 // nothing; typed values go on Enter or focus loss. A refused edit shows the model's value again.
 // Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include <memory>
 

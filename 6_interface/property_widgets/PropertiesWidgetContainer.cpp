@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "widgets/style/ZentavoStyle.h"
 

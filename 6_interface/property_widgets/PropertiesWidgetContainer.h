@@ -9,8 +9,8 @@
 // The model's action for toolBarActionProperty heads the title bar; actions added to the
 // container stand just left of Pin. Texts are set on polish and language change. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <QIcon>
 #include <QToolButton>

@@ -1,8 +1,8 @@
-#include "widgets/property_widgets/ScalerPropertiesWidget.h"
+#include "property_widgets/ScalerPropertiesWidget.h"
 
+#include "property_widgets/PanelForm.h"
 #include "widgets/canvas/RectConstrainers.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
-#include "widgets/property_widgets/PanelForm.h"
 
 #include "appengine/tools/PresetTool.h"
 #include "platform_configurations/PlatformConfiguration.h"

@@ -8,7 +8,7 @@
 // whole rectangle. "1:1" and "Fill" exist only where the platform offers a viewport (feature
 // 0x2). Every value shown is re-read from the model; nothing shown goes back to it. Main thread.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "vortan_widgets/Edges.h"
 

@@ -1,6 +1,6 @@
-#include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
+#include "property_widgets/SpectrelColourPropertiesWidget.h"
 
-#include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
+#include "property_widgets/ColourLuminancePropertiesWidget.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_configurations/PlatformConfiguration.h"

@@ -3,7 +3,7 @@
 // bound to property model 21 of the platform configuration (the global colour model), or to none
 // for an empty configuration. No stacking toggle, no Close action. Main thread only.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/SpectrelTargetsWidget.h"
+#include "property_widgets/SpectrelTargetsWidget.h"
 
 #include "property_models/ColourTargetsPropertyModel.h"
 #include "vortan_widgets/DragValWidget.h"

@@ -10,8 +10,8 @@
 // the inline editor closes; a kind goes when the user picks it. The per-colour kind lists hide
 // "Match Input" unless the whole set is "Match Input". Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include "zentavo_objects/SpectrelTargets.h"
 

@@ -1,6 +1,6 @@
-#include "widgets/property_widgets/SpectrelTaskWidget.h"
+#include "property_widgets/SpectrelTaskWidget.h"
 
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "appengine/tools/SpectrelTool.h"

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/SpectrelWidget.h"
+#include "property_widgets/SpectrelWidget.h"
 
 #include "appengine/editing/UndoStack.h"
 #include "platform_configurations/PlatformConfiguration.h"

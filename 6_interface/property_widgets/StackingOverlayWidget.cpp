@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 
 #include "zentavo_objects/IconFiles.h"
 

@@ -11,7 +11,7 @@
 // keep it through a guarded pointer. The symbol pixmap of one icon width is shared through
 // QPixmapCache. Main thread only.
 
-#include "widgets/property_widgets/StackingPropertyWidget.h"
+#include "property_widgets/StackingPropertyWidget.h"
 
 #include <QMargins>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
-#include "widgets/property_widgets/StackingOverlayWidget.h"
-#include "widgets/property_widgets/StackingWidgetButton.h"
+#include "property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingWidgetButton.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include "property_models/StackingPropertyModel.h"

@@ -11,7 +11,7 @@
 // The overlays are owned here but delete themselves when their target goes (a replaced content
 // widget), so they are held through guarded pointers. Main thread only.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "zentavo_objects/StackingTypes.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/StackingPropertyWidget.h"
+#include "property_widgets/StackingPropertyWidget.h"
 
 #include "property_models/StackingPropertyModel.h"
 

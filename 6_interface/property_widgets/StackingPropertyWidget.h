@@ -5,7 +5,7 @@
 // every binding and on every report of the mode or the active flag. A missing model or a value
 // that does not convert counts as not following. Main thread only.
 
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
+#include "property_widgets/AbstractPropertyWidget.h"
 
 #include "zentavo_objects/StackingTypes.h"
 

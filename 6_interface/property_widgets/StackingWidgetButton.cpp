@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/StackingWidgetButton.h"
+#include "property_widgets/StackingWidgetButton.h"
 
 #include "zentavo_objects/IconFiles.h"
 

@@ -4,7 +4,7 @@
 // While the action's highlight animation runs, what the button draws glows pure green, fading
 // with the animation. Main thread only.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <QPointer>
 #include <QToolButton>

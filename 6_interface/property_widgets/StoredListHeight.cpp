@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/StoredListHeight.h"
+#include "property_widgets/StoredListHeight.h"
 
 #include "appengine/settings/VersionedSettings.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/Utf8LengthValidator.h"
+#include "property_widgets/Utf8LengthValidator.h"
 
 Utf8LengthValidator::Utf8LengthValidator(int maximumBytes, QObject *parent)
     : QValidator(parent), m_maximumBytes(maximumBytes)

@@ -1,8 +1,8 @@
-#include "widgets/property_widgets/VeridelControlWidget.h"
+#include "property_widgets/VeridelControlWidget.h"
 
+#include "property_widgets/VeridelPlotWidget.h"
 #include "widgets/editors/SpinBoxWithoutZeros.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
-#include "widgets/property_widgets/VeridelPlotWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include "property_models/ColourPropertyModel.h"

@@ -9,8 +9,8 @@
 // After each rebuild of the batch list the combo selects the batch of 20, or none when the list
 // lacks it, so that it never names a batch other than the one drawn. Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/VeridelPlotDisplay.h"
+#include "property_widgets/VeridelPlotDisplay.h"
 
 #include "vortan_core/CubicSplineCurve.h"
 #include "vortan_widgets/SplineCurvePath.h"

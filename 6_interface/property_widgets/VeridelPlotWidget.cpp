@@ -1,7 +1,7 @@
-#include "widgets/property_widgets/VeridelPlotWidget.h"
+#include "property_widgets/VeridelPlotWidget.h"
 
-#include "widgets/property_widgets/VeridelPlotDisplay.h"
-#include "widgets/property_widgets/VeridelWavelengthAxisDisplay.h"
+#include "property_widgets/VeridelPlotDisplay.h"
+#include "property_widgets/VeridelWavelengthAxisDisplay.h"
 
 #include "zentavo_objects/IconFiles.h"
 

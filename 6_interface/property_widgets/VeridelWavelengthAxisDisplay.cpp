@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/VeridelWavelengthAxisDisplay.h"
+#include "property_widgets/VeridelWavelengthAxisDisplay.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>

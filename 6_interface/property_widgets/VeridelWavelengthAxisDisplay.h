@@ -4,8 +4,8 @@
 // "Wavelength (nm)". Its height follows the font; it paints from a cached picture that a resize,
 // polish or language change drops. Main thread only.
 
+#include "property_widgets/VeridelPlotDisplay.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/VeridelPlotDisplay.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "widgets/property_widgets/VideoInputDelegate.h"
+#include "property_widgets/VideoInputDelegate.h"
 
 #include "zentavo_objects/IconFiles.h"
 

@@ -4,7 +4,7 @@
 // written when editing finishes (Return or loss of focus), never while typing or stepping. The
 // row is hidden while the model reports property 4 without the visible flag. Main thread.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>

@@ -1,17 +1,17 @@
-#include "widgets/video_panels/CameraPropertiesWidget.h"
+#include "video_panels/CameraPropertiesWidget.h"
 
-#include "widgets/video_panels/FrameRemappingPropertiesWidget.h"
-#include "widgets/video_panels/FrmPropertiesWidget.h"
-#include "widgets/video_panels/GenlockPropertiesWidget.h"
-#include "widgets/video_panels/HiddenMarkerPropertiesWidget.h"
-#include "widgets/video_panels/QuentEditorSupport.h"
-#include "widgets/video_panels/QuentWidget.h"
+#include "video_panels/FrameRemappingPropertiesWidget.h"
+#include "video_panels/FrmPropertiesWidget.h"
+#include "video_panels/GenlockPropertiesWidget.h"
+#include "video_panels/HiddenMarkerPropertiesWidget.h"
+#include "video_panels/QuentEditorSupport.h"
+#include "video_panels/QuentWidget.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_configurations/PlatformConfiguration.h"
+#include "property_widgets/AnchoredStackingOverlay.h"
 #include "vortan_widgets/VortanToolButton.h"
 #include "widgets/base/StyledFrame.h"
-#include "widgets/property_widgets/AnchoredStackingOverlay.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

@@ -10,7 +10,7 @@
 // after every retranslation, and while the unit follows a stack leader disables the sections
 // under two overlays (the hidden-marker lock stays usable between them). Main thread.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <memory>
 

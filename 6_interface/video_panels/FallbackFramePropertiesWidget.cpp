@@ -1,4 +1,4 @@
-#include "widgets/video_panels/FallbackFramePropertiesWidget.h"
+#include "video_panels/FallbackFramePropertiesWidget.h"
 
 #include "widgets/presets/FramePickerButton.h"
 

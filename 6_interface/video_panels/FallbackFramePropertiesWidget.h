@@ -4,8 +4,8 @@
 // now (6, "Fallback active"). The enable box is enabled only once a frame is set, and while the
 // fallback frame is enabled the frame cannot be changed. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <memory>
 

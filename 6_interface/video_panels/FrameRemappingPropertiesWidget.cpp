@@ -1,11 +1,11 @@
-#include "widgets/video_panels/FrameRemappingPropertiesWidget.h"
+#include "video_panels/FrameRemappingPropertiesWidget.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
+#include "video_panels/OutputFrameCount.h"
 #include "vortan_widgets/ColourPickerWidget.h"
 #include "vortan_widgets/SegmentedControl.h"
 #include "widgets/controls/ColourButton.h"
 #include "widgets/controls/ColourPickerShow.h"
-#include "widgets/video_panels/OutputFrameCount.h"
 
 #include <QCheckBox>
 #include <QColor>

@@ -8,9 +8,9 @@
 // shows at most 256 rows, fewer when the platform's largest multiplier is lower, because the frame
 // index lives in the low byte of those ids. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
 #include "widgets/project/WidgetArray.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include "vortan_widgets/PopoverHandle.h"
 

@@ -1,8 +1,8 @@
-#include "widgets/video_panels/FrameStoreWidget.h"
+#include "video_panels/FrameStoreWidget.h"
 
+#include "video_panels/FrameUserNumberArrayWidget.h"
+#include "video_panels/SegmentNumbers.h"
 #include "widgets/presets/FrameStoreArrayWidget.h"
-#include "widgets/video_panels/FrameUserNumberArrayWidget.h"
-#include "widgets/video_panels/SegmentNumbers.h"
 
 #include "models/FrameStoreModel.h"
 #include "platform_configurations/PlatformConfiguration.h"

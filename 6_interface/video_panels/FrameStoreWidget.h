@@ -12,8 +12,8 @@
 // finishes, only when they changed. Binding the model reads nothing: the host calls
 // refreshAllProperties. Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include "property_models/PropertyValues.h"
 #include "vortan_widgets/PopoverHandle.h"

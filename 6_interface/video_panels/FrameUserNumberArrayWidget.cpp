@@ -1,4 +1,4 @@
-#include "widgets/video_panels/FrameUserNumberArrayWidget.h"
+#include "video_panels/FrameUserNumberArrayWidget.h"
 
 #include "models/FrameUserNumberModel.h"
 #include "zentavo_objects/IconFiles.h"

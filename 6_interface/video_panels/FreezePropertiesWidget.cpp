@@ -1,4 +1,4 @@
-#include "widgets/video_panels/FreezePropertiesWidget.h"
+#include "video_panels/FreezePropertiesWidget.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_configurations/PlatformConfiguration.h"

@@ -2,7 +2,7 @@
 // The freeze panel (editor id 19): the stacking frame alone, its title bar holding the model's
 // freeze switch, the title, the stacking button, Pin and Close. Main thread.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "widgets/video_panels/FrmPropertiesWidget.h"
+#include "video_panels/FrmPropertiesWidget.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 #include "widgets/style/ZentavoStyle.h"

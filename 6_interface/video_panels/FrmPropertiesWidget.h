@@ -5,8 +5,8 @@
 // (the camera panel, the video network panel) set the platform definition before binding the
 // model; the section keeps no state of its host. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <memory>
 

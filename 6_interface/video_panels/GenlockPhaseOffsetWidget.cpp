@@ -1,6 +1,6 @@
-#include "widgets/video_panels/GenlockPhaseOffsetWidget.h"
+#include "video_panels/GenlockPhaseOffsetWidget.h"
 
-#include "widgets/video_panels/StepperSpinBox.h"
+#include "video_panels/StepperSpinBox.h"
 
 #include "vortan_widgets/DoubleSpinBoxWithFineControl.h"
 #include "zentavo_objects/PhaseOffsetType.h"

@@ -7,8 +7,8 @@
 // choosing a kind writes 17 and the page changes when the model reports it. The lines and pixels
 // editors send their steps to the model, which moves the offset. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <QSize>
 

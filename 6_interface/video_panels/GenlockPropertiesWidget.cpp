@@ -1,7 +1,7 @@
-#include "widgets/video_panels/GenlockPropertiesWidget.h"
+#include "video_panels/GenlockPropertiesWidget.h"
 
-#include "widgets/video_panels/GenlockPhaseOffsetWidget.h"
-#include "widgets/video_panels/GenlockSourceWidget.h"
+#include "video_panels/GenlockPhaseOffsetWidget.h"
+#include "video_panels/GenlockSourceWidget.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -6,8 +6,8 @@
 // panel, the video network panel) decide whether the two rows are shown. It keeps no state of
 // its host. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "widgets/video_panels/GenlockSourceWidget.h"
+#include "video_panels/GenlockSourceWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "vortan_widgets/DoubleSpinBoxWithDefaults.h"

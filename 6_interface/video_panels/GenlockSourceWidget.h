@@ -10,8 +10,8 @@
 // when typing ends or a step is taken (keyboard tracking is off, so typing "50" is one write, not
 // a write of 5 first). Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include "zentavo_objects/VideoInputKey.h"
 

@@ -1,12 +1,12 @@
-#include "widgets/video_panels/HiddenMarkerPropertiesWidget.h"
+#include "video_panels/HiddenMarkerPropertiesWidget.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 #include "property_models/HiddenMarkerPropertyModel.h"
+#include "property_widgets/AnchoredStackingOverlay.h"
+#include "video_panels/OutputFrameCount.h"
+#include "video_panels/OutputFramePickerWidget.h"
 #include "vortan_core/ScaleMode.h"
 #include "vortan_widgets/SegmentedControl.h"
-#include "widgets/property_widgets/AnchoredStackingOverlay.h"
-#include "widgets/video_panels/OutputFrameCount.h"
-#include "widgets/video_panels/OutputFramePickerWidget.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/ModuleNames.h"
 

@@ -10,8 +10,8 @@
 // "Enabled" check box stays usable while locked. The picker shows at most 256 buttons, fewer when
 // the platform's largest multiplier is lower. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <QMetaObject>
 

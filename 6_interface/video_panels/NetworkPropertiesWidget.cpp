@@ -1,15 +1,15 @@
-#include "widgets/video_panels/NetworkPropertiesWidget.h"
+#include "video_panels/NetworkPropertiesWidget.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_definitions/PlatformDefinition.h"
+#include "property_widgets/AnchoredStackingOverlay.h"
+#include "property_widgets/NetworkLoadWidget.h"
+#include "property_widgets/NetworkRedundancyWidget.h"
+#include "video_panels/FrmPropertiesWidget.h"
+#include "video_panels/GenlockPropertiesWidget.h"
 #include "vortan_widgets/ActionCheckBox.h"
 #include "vortan_widgets/VortanToolButton.h"
-#include "widgets/property_widgets/AnchoredStackingOverlay.h"
-#include "widgets/property_widgets/NetworkLoadWidget.h"
-#include "widgets/property_widgets/NetworkRedundancyWidget.h"
-#include "widgets/video_panels/FrmPropertiesWidget.h"
-#include "widgets/video_panels/GenlockPropertiesWidget.h"
 
 #include <QAction>
 #include <QComboBox>

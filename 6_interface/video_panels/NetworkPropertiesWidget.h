@@ -10,7 +10,7 @@
 // overlay covers the genlock and frame rate multiplication sections and the genlock section is
 // disabled; the rest stays editable. Main thread.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <memory>
 

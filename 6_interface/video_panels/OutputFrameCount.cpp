@@ -1,4 +1,4 @@
-#include "widgets/video_panels/OutputFrameCount.h"
+#include "video_panels/OutputFrameCount.h"
 
 #include "platform_definitions/PlatformDefinition.h"
 #include "vortan_core/Log.h"

@@ -1,4 +1,4 @@
-#include "widgets/video_panels/OutputFramePickerWidget.h"
+#include "video_panels/OutputFramePickerWidget.h"
 
 #include <QPainter>
 #include <QStyleOptionToolButton>

@@ -1,12 +1,12 @@
-#include "widgets/video_panels/OverridePropertiesWidget.h"
+#include "video_panels/OverridePropertiesWidget.h"
 
+#include "property_widgets/ColourGainPropertiesWidget.h"
+#include "property_widgets/ColourLuminancePropertiesWidget.h"
+#include "property_widgets/ColourPropertiesWidget.h"
+#include "property_widgets/VeridelControlWidget.h"
+#include "video_panels/HiddenMarkerPropertiesWidget.h"
 #include "widgets/base/StyledFrame.h"
-#include "widgets/property_widgets/ColourGainPropertiesWidget.h"
-#include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
-#include "widgets/property_widgets/ColourPropertiesWidget.h"
-#include "widgets/property_widgets/VeridelControlWidget.h"
 #include "widgets/style/ZentavoStyle.h"
-#include "widgets/video_panels/HiddenMarkerPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/OverridesPropertyModel.h"

@@ -12,7 +12,7 @@
 // bindings. Main thread only; the only deferred work is the queued alignment of the sections'
 // label and spin-box columns after a language change.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "widgets/video_panels/QuentCameraWidget.h"
+#include "video_panels/QuentCameraWidget.h"
 
-#include "widgets/video_panels/QuentEditorSupport.h"
+#include "video_panels/QuentEditorSupport.h"
 
 #include "vortan_widgets/DoubleSpinBoxWithDefaults.h"
 #include "vortan_widgets/DoubleSpinBoxWithFineControl.h"

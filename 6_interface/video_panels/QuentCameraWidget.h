@@ -9,8 +9,8 @@
 // The camera password is a secret: its edit echoes it masked, it is written only when it changed
 // and no tool tip or log line of this editor carries it. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

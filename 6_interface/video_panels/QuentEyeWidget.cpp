@@ -1,6 +1,6 @@
-#include "widgets/video_panels/QuentEyeWidget.h"
+#include "video_panels/QuentEyeWidget.h"
 
-#include "widgets/video_panels/QuentEditorSupport.h"
+#include "video_panels/QuentEditorSupport.h"
 
 #include <QLocale>
 #include <QSignalBlocker>

@@ -6,8 +6,8 @@
 // Every value comes from the model and every edit goes to it; a value shown from the model never
 // returns as an edit. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

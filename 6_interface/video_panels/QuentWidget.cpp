@@ -1,8 +1,8 @@
-#include "widgets/video_panels/QuentWidget.h"
+#include "video_panels/QuentWidget.h"
 
-#include "widgets/video_panels/QuentCameraWidget.h"
-#include "widgets/video_panels/QuentEditorSupport.h"
-#include "widgets/video_panels/QuentEyeWidget.h"
+#include "video_panels/QuentCameraWidget.h"
+#include "video_panels/QuentEditorSupport.h"
+#include "video_panels/QuentEyeWidget.h"
 
 #include "vortan_widgets/DoubleSpinBoxWithFineControl.h"
 #include "vortan_widgets/SegmentedControl.h"

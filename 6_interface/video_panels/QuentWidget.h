@@ -6,8 +6,8 @@
 // columns of the two editors are measured together, so that the camera panel can line them up
 // with its other sections. Main thread.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 class QGridLayout;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "widgets/video_panels/SegmentNumbers.h"
+#include "video_panels/SegmentNumbers.h"
 
 #include "vortan_core/ScaleMode.h"
 #include "vortan_widgets/SegmentedControl.h"

@@ -1,4 +1,4 @@
-#include "widgets/video_panels/StepperSpinBox.h"
+#include "video_panels/StepperSpinBox.h"
 
 StepperSpinBox::StepperSpinBox(QWidget *parent) : QSpinBox(parent) { }
 

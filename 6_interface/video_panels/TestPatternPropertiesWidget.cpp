@@ -1,9 +1,9 @@
-#include "widgets/video_panels/TestPatternPropertiesWidget.h"
+#include "video_panels/TestPatternPropertiesWidget.h"
 
-#include "widgets/video_panels/FrameStoreWidget.h"
-#include "widgets/video_panels/TestPatternWidget.h"
+#include "video_panels/FrameStoreWidget.h"
+#include "video_panels/TestPatternWidget.h"
 
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_configurations/PlatformConfiguration.h"

@@ -6,7 +6,7 @@
 // bar and the frame store stay usable: a double click on a stored frame is then refused and
 // blinks the stacking button, as a click on the overlay does. Main thread only.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include <memory>
 

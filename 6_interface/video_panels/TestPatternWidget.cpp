@@ -1,6 +1,6 @@
-#include "widgets/video_panels/TestPatternWidget.h"
+#include "video_panels/TestPatternWidget.h"
 
-#include "widgets/video_panels/SegmentNumbers.h"
+#include "video_panels/SegmentNumbers.h"
 
 #include "widgets/controls/ColourPickerShow.h"
 

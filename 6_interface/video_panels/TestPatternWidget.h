@@ -9,10 +9,10 @@
 // from the model with the editors' signals blocked; rows are shown by the model's flags. Binding
 // the model reads nothing: the host calls refreshAllProperties. Main thread only.
 
+#include "property_widgets/AbstractPropertyWidget.h"
 #include "widgets/base/TranslatableWidget.h"
 #include "widgets/controls/ColourButton.h"
 #include "widgets/presets/TestPatternArrayWidget.h"
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
 
 #include "vortan_widgets/PopoverHandle.h"
 #include "vortan_widgets/SegmentedControl.h"

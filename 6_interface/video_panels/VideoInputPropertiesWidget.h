@@ -9,7 +9,7 @@
 // when a shown panel is deleted). While the unit follows a stack leader the settings sections are
 // disabled and covered by one overlay. Main thread only.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
 #include "zentavo_objects/VideoInputKey.h"
 

@@ -1,15 +1,15 @@
-#include "widgets/video_panels/VideoPanelEditors.h"
+#include "video_panels/VideoPanelEditors.h"
 
-#include "widgets/video_panels/BlackoutPropertiesWidget.h"
-#include "widgets/video_panels/CameraPropertiesWidget.h"
-#include "widgets/video_panels/FreezePropertiesWidget.h"
-#include "widgets/video_panels/NetworkPropertiesWidget.h"
-#include "widgets/video_panels/OverridePropertiesWidget.h"
-#include "widgets/video_panels/TestPatternPropertiesWidget.h"
-#include "widgets/video_panels/VideoInputPropertiesWidget.h"
+#include "video_panels/BlackoutPropertiesWidget.h"
+#include "video_panels/CameraPropertiesWidget.h"
+#include "video_panels/FreezePropertiesWidget.h"
+#include "video_panels/NetworkPropertiesWidget.h"
+#include "video_panels/OverridePropertiesWidget.h"
+#include "video_panels/TestPatternPropertiesWidget.h"
+#include "video_panels/VideoInputPropertiesWidget.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
 
 namespace {
 

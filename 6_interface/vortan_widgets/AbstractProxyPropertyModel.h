@@ -5,7 +5,7 @@
 // with its change. Without a source: no title, invalid values and descriptions, flags 0, edits
 // refused, no actions. The source must outlive the proxy or be taken away first. Main thread.
 
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include <QPointer>
 

@@ -11,7 +11,7 @@
 #include "appengine/drawing/DrawingUtilities.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/RootNodeConfigurationCorrections.h"
-#include "commands/helpers/CapacityChecks.h"
+#include "command_helpers/CapacityChecks.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "vortan_core/Log.h"
 #include "vortan_widgets/FeedbackAction.h"

@@ -3,8 +3,8 @@
 #include "main/ManagementApp.h"
 #include "main/UserInterface.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "archive/Archive.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "mirel/MirelInterface.h"
 #include "mirel/PanelParameterHooks.h"
 #include "widgets/canvas/MirelModeTool.h"

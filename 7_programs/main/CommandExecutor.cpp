@@ -3,7 +3,6 @@
 #include "main/ManagementApp.h"
 
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/ArchiveCommand.h"
 #include "commands/FixtureAssociationCommands.h"
@@ -12,6 +11,7 @@
 #include "commands/FixtureTypeCommands.h"
 #include "commands/GroupMembershipCommands.h"
 #include "commands/LayerCommands.h"
+#include "engine_record/ToolSet.h"
 #include "main/UserInterface.h"
 #include "models/LogModel.h"
 #include "vortan_core/Log.h"

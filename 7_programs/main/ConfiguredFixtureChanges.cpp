@@ -4,7 +4,7 @@
 #include "main/ManagementApp.h"
 #include "main/UserInterface.h"
 
-#include "appengine/engine/ToolSet.h"
+#include "engine_record/ToolSet.h"
 #include "mirel/MirelAdjacencyManager.h"
 #include "models/CalvioSupportTracker.h"
 #include "models/RedundancyErrorMonitor.h"

@@ -1,6 +1,6 @@
 #include "main/CrashClientInfo.h"
 
-#include "processor_status/SharedClientInfo.h"
+#include "../../3_services/processor_status/SharedClientInfo.h"
 #include "vortan_core/SoftwareVersion.h"
 
 #include <algorithm>

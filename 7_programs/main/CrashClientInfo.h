@@ -4,7 +4,7 @@
 // than 254 characters is stored as an all-zero field. The application writes without a lock (the
 // crash programs read from their own processes). Main thread.
 
-#include "processor_status/ProcessorStatus.h" // buildRevision
+#include "../../3_services/processor_status/ProcessorStatus.h" // buildRevision
 
 #include <QByteArray>
 #include <QString>

@@ -14,7 +14,6 @@
 // Main (GUI) thread only. Other threads reach it by posting events (RunOnMainEvent, the video
 // events); the database commit callback queues its call to the main thread and never waits.
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/project_loading/ProjectManagementDelegate.h"
 #include "appengine/selection/IdChangeSet.h"
 #include "archive/ArchiveTypes.h"
@@ -22,6 +21,7 @@
 #include "archive/DatabaseCallbacks.h"
 #include "archive/ObjectChangeSignal.h"
 #include "commands/CommandExecutor.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "main/ConfiguredFixtureChanges.h"
 #include "main/LiveControlTemplateCheck.h"
 #include "main/ProjectDatabase.h"

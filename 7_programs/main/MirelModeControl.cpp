@@ -8,11 +8,11 @@
 #include "main/ManagementApp.h"
 #include "main/UserInterface.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/wall/PanelOsdController.h"
+#include "engine_record/ToolSet.h"
 #include "models/ClipboardHelper.h"
 #include "topology/PanelTopology.h"
 #include "vortan_core/Log.h"

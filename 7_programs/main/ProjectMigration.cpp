@@ -2,8 +2,8 @@
 
 #include "main/ManagementApp.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/FrameStoreDirectory.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "platform_definitions/PlatformDefinition.h"

@@ -1,6 +1,6 @@
 #include "main/ProjectPopulation.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/ActiveAreaPreset.h"

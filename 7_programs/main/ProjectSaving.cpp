@@ -1,7 +1,6 @@
 // Auto-save, save as, save copy and backup of the application object's project.
 #include "main/ProjectSaving.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "appengine/state/StateMachine.h"
@@ -9,6 +8,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/Database.h"
 #include "comm/Synchro.h"
+#include "engine_record/ToolSet.h"
 #include "main/ManagementApp.h"
 #include "main/ProjectLifecycle.h"
 #include "main/UserInterface.h"

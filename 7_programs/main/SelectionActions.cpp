@@ -9,7 +9,6 @@
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/AssociationCorrections.h"
@@ -21,6 +20,7 @@
 #include "appengine/wall/HighlightTool.h"
 #include "commands/ArchiveObjectEvent.h"
 #include "commands/FixtureObjectEvents.h"
+#include "engine_record/ToolSet.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "main/UserInterface.h"
 #include "platform_configurations/PlatformConfiguration.h"

@@ -7,8 +7,8 @@
 // headless interface's, which also records the pages shown. Main thread.
 
 #include "main/UserInterface.h"
+#include "main_work_area/MainWidget.h"
 #include "widgets/blank_slate/BlankSlateWidget.h"
-#include "widgets/main_work_area/MainWidget.h"
 
 #include <QPointer>
 

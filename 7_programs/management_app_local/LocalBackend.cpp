@@ -3,7 +3,6 @@
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/PersistentRecentFiles.h"
@@ -16,6 +15,7 @@
 #include "fixture_library/FixtureLibrary.h"
 #include "hardware/BoardControllers.h"
 #include "hardware/BoardServices.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "management_app_local/ReplyPackets.h"
 #include "notifications_dispatch/EmailClient.h"
 #include "panel_comms/BlockReadManager.h"

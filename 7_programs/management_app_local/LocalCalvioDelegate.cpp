@@ -2,9 +2,9 @@
 
 #include "management_app_local/LocalManagementApp.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "fixture_library/CalvioProfiles.h"
 #include "panel_comms/PanelController.h"
 #include "processor_comms/CalvioPackets.h"

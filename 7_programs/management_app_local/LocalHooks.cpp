@@ -3,12 +3,12 @@
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "hardware/BoardServices.h"
 #include "hardware/StorageFormatting.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "management_app_local/ReplyPackets.h"
 #include "processor_comms/MessagePackets.h"
 #include "remote_api/controller/LocalRemoteIoController.h"

@@ -6,8 +6,6 @@
 
 #include "management_app_local/LocalManagementApp.h"
 
-#include "appengine/engine/ProcessorStatusExport.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
@@ -15,6 +13,8 @@
 #include "appengine/tools/ArrayToolPropertyModel.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
+#include "engine_record/ProcessorStatusExport.h"
+#include "engine_record/ToolSet.h"
 #include "hardware/StorageFormatting.h"
 #include "models/EmailSettingsModel.h"
 #include "models/LogModel.h"

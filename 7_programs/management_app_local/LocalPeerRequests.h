@@ -4,7 +4,7 @@
 // the application object (before the engine is built) and removed from the engine with it. Main
 // thread.
 
-#include "appengine/engine/TestEmailResultReceiver.h"
+#include "engine_record/TestEmailResultReceiver.h"
 
 class LocalManagementApp;
 

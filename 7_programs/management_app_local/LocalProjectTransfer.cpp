@@ -2,8 +2,8 @@
 // the export of one library project, and the project a remote client has sent.
 #include "management_app_local/LocalManagementApp.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/state/StateMachine.h"
+#include "engine_record/ToolSet.h"
 #include "main/UserInterface.h"
 #include "processor_comms/ProjectPackets.h"
 #include "vortan_core/EventLoopTask.h"

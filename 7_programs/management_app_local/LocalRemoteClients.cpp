@@ -4,11 +4,11 @@
 #include "management_app_local/LocalManagementApp.h"
 
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/project_loading/ProjectAutoLoader.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
+#include "engine_record/ToolSet.h"
 #include "hardware/BoardServices.h"
 #include "main/UserInterface.h"
 #include "management_app_local/ReplyPackets.h"

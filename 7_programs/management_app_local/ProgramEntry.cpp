@@ -11,8 +11,8 @@
 #include "widgets/dialogs/WidgetDialogs.h"
 #include "widgets/settings/NotificationsSettingsWidget.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "processor_status/SharedClientInfo.h"
 
 #include "hardware/ConsoleClaim.h"

@@ -1,8 +1,8 @@
 // The application program of the unit. With CORVANE_SIMULATED_UNIT set it runs on a simulated
-// unit (hardware/simulation) instead of the hardware.
+// unit (hardware_simulation) instead of the hardware.
 #include "management_app_local/ProgramEntry.h"
 
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 
 #include <cstdio>
 

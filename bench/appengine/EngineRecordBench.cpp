@@ -8,9 +8,9 @@
 //    thread's longest stall while it runs as a counter (goal: no stall over 16 ms), beside the
 //    anchor of the same listing alone.
 
-#include "appengine/engine/ProcessorStatusExport.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
+#include "engine_record/ProcessorStatusExport.h"
+#include "engine_record/ZentavoAppEngine.h"
 
 #include "processor_status/ProcessorStatus.h"
 

@@ -1,8 +1,8 @@
 // The live-control tracker's dispatch of one DMX frame to 512 subscribed values, and the template
 // library reading a built-in and a user folder of 100 templates each.
 
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "live_control/LiveControlTracker.h"
+#include "live_control_templates/LiveControlLibrary.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,10 +7,10 @@
 
 #include "../commands/FixtureBenchProject.h"
 
-#include "appengine/pipeline/PipelineTiles.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/tools/CanvasActiveArea.h"
+#include "pipeline_tiles/PipelineTiles.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/ColourLut3dData.h"
 #include "zentavo_objects/ColourLutColourCorrector.h"

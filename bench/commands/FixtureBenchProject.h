@@ -3,8 +3,8 @@
 // one layer, chained within their groups, with 129 presets carrying the groups' gains and
 // placements and their own gains for every tenth fixture, in a database with a binary file so
 // that loading the same project is the anchor. Main thread.
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/FixtureSetSnapshot.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/FixtureSetSnapshot.h"
 
 #include "topology/FixtureTopology.h"
 

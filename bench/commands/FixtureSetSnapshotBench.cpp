@@ -4,8 +4,8 @@
 // well under one second.
 #include "FixtureBenchProject.h"
 
-#include "commands/helpers/FixtureSetSnapshot.h"
-#include "commands/helpers/StepCommitActions.h"
+#include "command_helpers/FixtureSetSnapshot.h"
+#include "command_helpers/StepCommitActions.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"

@@ -4,10 +4,10 @@
 // report. Goal: under one tick. Also the heap and RSS after 100 and after 1,000 capture-and-replace
 // cycles on a 12-frame store with the undo history kept within its byte limit: the 1,000 cycles
 // keep no more than the 100.
+#include "command_helpers/FrameStoreDirectory.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FrameStoreCommands.h"
 #include "commands/UndoHistoryLimit.h"
-#include "commands/helpers/FrameStoreDirectory.h"
 
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FallbackFrame.h"

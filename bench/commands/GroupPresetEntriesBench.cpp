@@ -2,7 +2,7 @@
 // placements of every group, and restoring them, each in one committed transaction as a group
 // command runs them; beside loading the same project from its binary file. Goal: each well under
 // 100 ms.
-#include "commands/helpers/GroupPresetEntries.h"
+#include "command_helpers/GroupPresetEntries.h"
 
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/PositionPreset.h"

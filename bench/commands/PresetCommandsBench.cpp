@@ -3,9 +3,9 @@
 // groups placed and a full colour preset (curves, maps, 200 group overrides), beside the 40 ms
 // engine tick in the same report: the preset must show on the next frame. Goal: under 5 ms. Also
 // the heap each undo step keeps over a run of 1,000 applies.
+#include "command_helpers/PresetDirectory.h"
 #include "commands/CommandExecutor.h"
 #include "commands/PresetCommands.h"
-#include "commands/helpers/PresetDirectory.h"
 
 #include "zentavo_objects/ColourPreset.h"
 #include "zentavo_objects/EditPreset.h"

@@ -2,11 +2,11 @@
 // download, whose time is the coprocessor's), beside the cold start of the simulated unit that
 // each run needs: what is left is the bring-up's own work and waits.
 
-#include "../../hardware/tests/FakeBoardControllers.h"
+#include "../../2_unit/hardware/tests/FakeBoardControllers.h"
 #include "hardware/BringUp.h"
 #include "hardware/CoprocessorLink.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 #include "nerin_ioeth/IoEth.h"
 #include "nerin_ioeth/UnitBoardControllers.h"
 

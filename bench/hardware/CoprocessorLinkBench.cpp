@@ -3,8 +3,8 @@
 // round trip while another thread's write stalls for 1000 ms, and a 32 MB FPGA configuration
 // download at the simulated coprocessor's full pace (the bring-up allows 800 s).
 #include "hardware/CoprocessorLink.h"
-#include "hardware/simulation/Coprocessor.h"
-#include "hardware/simulation/UnitProfile.h"
+#include "hardware_simulation/Coprocessor.h"
+#include "hardware_simulation/UnitProfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "hardware/CoprocessorLink.h"
 #include "hardware/FirmwareCheck.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 
 #include <QTemporaryDir>
 

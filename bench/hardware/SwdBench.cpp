@@ -2,8 +2,8 @@
 // (throughput in bytes per second, and the bit transfers and turnarounds each chunk takes) beside
 // the bare request rate of the device node (one 32-bit write transfer).
 #include "hardware/SwdLoader.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/SwdNode.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/SwdNode.h"
 #include "nerin_swd/uapi/nerin_swd.h"
 
 #include <QTemporaryDir>

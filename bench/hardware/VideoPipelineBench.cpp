@@ -9,11 +9,11 @@
 #include "hardware/RegisterHandle.h"
 #include "hardware/VideoPipeline.h"
 #include "hardware/VideoPreview.h"
-#include "hardware/simulation/blocks/HdmiBoard.h"
-#include "hardware/simulation/blocks/HdmiGatedInput.h"
-#include "hardware/simulation/blocks/HdmiReceiver.h"
-#include "hardware/simulation/blocks/RasterReaderBlock.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "hardware_simulation/blocks/HdmiBoard.h"
+#include "hardware_simulation/blocks/HdmiGatedInput.h"
+#include "hardware_simulation/blocks/HdmiReceiver.h"
+#include "hardware_simulation/blocks/RasterReaderBlock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // commit; the project is built again before each timed migration. Goal: the migration under the
 // building's time.
 #include "bench/main/BenchManagementApp.h"
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "fixture_library/DiskFixtureLibrary.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"

@@ -10,7 +10,7 @@
 #include "archive/Archive.h"
 #include "archive/ArrayTransponder.h"
 #include "archive/EditTransaction.h"
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/ManagementApp.h"

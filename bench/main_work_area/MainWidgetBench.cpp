@@ -3,14 +3,14 @@
 // and Select All on the Online tab of a project of 2,048 panels beside filling a bit vector with
 // the same ids.
 
-#include "widgets/main_work_area/MainWidget.h"
+#include "main_work_area/MainWidget.h"
 
 #include "appengine/drawing/KeyboardModifierMonitor.h"
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"

@@ -11,7 +11,7 @@
 #include "bench/ManualTimes.h"
 #include "bench/management_app_local/BenchLocalApp.h"
 #include "bench/management_app_local/FrameWalk.h"
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
 #include "comm/PacketFrame.h"
 #include "main/UserInterface.h"

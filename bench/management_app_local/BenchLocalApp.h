@@ -5,8 +5,8 @@
 #include "management_app_local/LocalManagementApp.h"
 
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
 #include "hardware/tests/ColdStartedUnit.h"
+#include "hardware_simulation/Unit.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -10,8 +10,8 @@
 #include "bench/ManualTimes.h"
 #include "bench/management_app_local/WallReplica.h"
 #include "bench/video_engine/EngineAloneTicks.h"
-#include "main/management_app_local/tests/E2eClientSupport.h"
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +44,7 @@ void startToAllAssigned(benchmark::State &state, const Wall &wall)
         state.SkipWithError("needs root for network namespaces and veth pairs");
         return;
     }
-    const QString wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/") + wall.file;
+    const QString wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/") + wall.file;
     std::vector<FixTemplateKey> keys;
     const int expected = wall_replica::assignableCards(wallFile, &keys);
     int assigned = 0;
@@ -163,7 +163,7 @@ QString ShowWallSession::start()
 {
     if (geteuid() != 0)
         return QStringLiteral("needs root for network namespaces and veth pairs");
-    const QString wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json");
+    const QString wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/show.json");
     std::vector<FixTemplateKey> keys;
     const int expected = wall_replica::assignableCards(wallFile, &keys);
     if (!network.isValid() || !cards.start(network, wallFile) || !program.addBuiltInPack(keys))

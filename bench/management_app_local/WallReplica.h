@@ -4,7 +4,7 @@
 // id from a save, objects read through the client's replica of the database and changes to them
 // committed through it (a card-bound fixture's place, the control over IP). Main thread.
 
-#include "main/management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
 #include "zentavo_objects/FixTemplateKey.h"
 
 #include <QByteArray>

@@ -11,7 +11,7 @@
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/tests/CommandHarness.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/Fixture.h"

@@ -2,8 +2,8 @@
 // simulator beside a bare AF_PACKET echo on the same pair, so that the simulator's own share of a
 // round trip shows. The veth pair lives in a network namespace of the benchmark's own (root).
 
-#include "simulator/PacketPort.h"
-#include "simulator/PanelSimulator.h"
+#include "panel_simulator/PacketPort.h"
+#include "panel_simulator/PanelSimulator.h"
 
 #include <benchmark/benchmark.h>
 

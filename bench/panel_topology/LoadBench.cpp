@@ -10,7 +10,7 @@
 #include "topology/PanelTopology.h"
 #include "topology/UnitApplicationHooks.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"

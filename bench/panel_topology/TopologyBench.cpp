@@ -8,7 +8,7 @@
 #include "topology/PanelTopology.h"
 #include "topology/TopologyDiscovery.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"

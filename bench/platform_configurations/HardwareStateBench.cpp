@@ -13,7 +13,7 @@
 #include "hardware/CoprocessorLink.h"
 #include "hardware/Phy88X3220Kit.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 #include "nerin_ioeth/IoEth.h"
 
 #include <QDir>

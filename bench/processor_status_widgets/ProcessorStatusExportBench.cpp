@@ -3,7 +3,7 @@
 // engine's tables); the main thread's longest stall meanwhile (between two turns of its event
 // loop); beside the same bundle built on the main thread.
 
-#include "widgets/processor_status/ProcessorStatusWidget.h"
+#include "processor_status_pages/ProcessorStatusWidget.h"
 
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "processor_status/ProcessorStatus.h"

@@ -3,10 +3,10 @@
 // transactions per second of the drag, the slider step to the model's valueChanged, undo steps
 // per drag, goal one), and 100-step drags of one colour correction value and of the LUT
 // strength (setValue calls, commands and transactions per second).
-#include "widgets/property_widgets/ColourCorrectionPropertiesWidget.h"
-#include "widgets/property_widgets/ColourGainPropertiesWidget.h"
-#include "widgets/property_widgets/ColourLutPropertiesWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/ColourCorrectionPropertiesWidget.h"
+#include "property_widgets/ColourGainPropertiesWidget.h"
+#include "property_widgets/ColourLutPropertiesWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "property_models/ColourCorrectionPropertyModel.h"
 #include "property_models/ColourLutPropertyModel.h"

@@ -2,8 +2,8 @@
 // every port loaded, and one load tick in which every port's load changes at once (its counter
 // paintsPerTick: the paint events that tick causes, the updates being coalesced into one).
 
-#include "widgets/property_widgets/NetworkLoadWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/NetworkLoadWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "property_models/OutputPropertyModel.h"

@@ -3,7 +3,7 @@
 // one base picture into the same rectangle; and the hit test alone over every point of the pad.
 
 #include "appengine/wall/PanelOsdController.h"
-#include "widgets/property_widgets/PanelOsdControlWidget.h"
+#include "property_widgets/PanelOsdControlWidget.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The panel properties panel after a selection change: the model's values re-read, the parameter
 // table reset to 50, 200 and 500 rows with an editor opened on every editable value, and the panel
 // painted (goal: under 100 ms), beside the same change with no parameter rows.
-#include "widgets/property_widgets/PanelPropertiesWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/PanelPropertiesWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "appengine/tests/SettingsStore.h"
 #include "appengine/wall/PanelOsdController.h"

@@ -2,9 +2,9 @@
 // full refresh (every value and flag read and shown), and one burst of valueChanged of every
 // property, as after a change of the selection.
 
-#include "widgets/property_widgets/FixturePropertiesWidget.h"
-#include "widgets/property_widgets/GroupPropertiesWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/FixturePropertiesWidget.h"
+#include "property_widgets/GroupPropertiesWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include <QColor>
 #include <QSize>

@@ -3,8 +3,8 @@
 // edit, typed into the red x coordinate, written, announced back by the model and repainted,
 // against one 16 ms frame.
 
-#include "widgets/property_widgets/SpectrelTargetsWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/SpectrelTargetsWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "property_models/ColourTargetsPropertyModel.h"
 #include "vortan_widgets/DragValWidget.h"

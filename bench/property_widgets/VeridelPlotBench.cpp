@@ -2,8 +2,8 @@
 // painted (the four weighted curves and their sum as splines over 400 columns, clipped gradient
 // fill), against a 16 ms frame, beside a repaint without changes (the composed picture drawn).
 
-#include "widgets/property_widgets/VeridelPlotDisplay.h"
-#include "widgets/property_widgets/VeridelPlotWidget.h"
+#include "property_widgets/VeridelPlotDisplay.h"
+#include "property_widgets/VeridelPlotWidget.h"
 
 #include <QImage>
 

@@ -18,9 +18,9 @@
 // first minute and at the end, and what the peers saw. Needs root (network namespaces).
 #include "bench/management_app_local/WallReplica.h"
 #include "bench/soak/SoakPeers.h"
-#include "main/management_app_local/tests/E2eClientSupport.h"
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -179,7 +179,7 @@ private:
     UnitProgram m_program;
     VncOperator m_operator;
     WebController m_web;
-    QString m_wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json");
+    QString m_wallFile = QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/show.json");
     int m_expectedCards = 0;
     uint16_t m_managementPort = 0;
     LogReader m_log;

@@ -5,7 +5,7 @@
 // own at a steady rate of requests. Both speak the wire protocols themselves, over loopback in
 // the unit's network namespace.
 
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,8 +6,8 @@
 // descriptors, and the moves to be sent as new tables. Shared by the engine's benchmark and the
 // wall's, which takes it as the anchor of its ticks under edits in the same run.
 
-#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
 #include "video_engine/VideoEngine.h"
 #include "video_engine/tests/FixtureProject.h"
 

@@ -5,10 +5,10 @@
 // simulated coprocessor until its gain is applied, counted in engine ticks ("ticks").
 
 #include "hardware/CoprocessorLink.h"
-#include "hardware/simulation/Coprocessor.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/GpioExpander.h"
-#include "hardware/simulation/UnitProfile.h"
+#include "hardware_simulation/Coprocessor.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/GpioExpander.h"
+#include "hardware_simulation/UnitProfile.h"
 #include "video_engine/EngineChangeQueue.h"
 #include "video_engine/LiveControlEngine.h"
 #include "video_engine/PanelProcessor.h"

@@ -6,8 +6,8 @@
 
 #include "video_engine/NerinPanelProcessor.h"
 
-#include "hardware/simulation/blocks/SchedulerControl.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "hardware_simulation/blocks/SchedulerControl.h"
 #include "mirel/MirelVideoInterface.h"
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"

@@ -6,8 +6,8 @@
 // to 39 ms, the same sequence in both, before it), not in step with the ticks.
 
 #include "bench/ManualTimes.h"
-#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
 #include "video_engine/VideoEngine.h"
 #include "video_engine/tests/FixtureProject.h"
 

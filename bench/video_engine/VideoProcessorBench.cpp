@@ -5,9 +5,9 @@
 // tick makes.
 
 #include "hardware/InputPlacement.h"
-#include "hardware/simulation/blocks/HdmiGatedInput.h"
-#include "hardware/simulation/blocks/SdiRateAdapter.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "hardware_simulation/blocks/HdmiGatedInput.h"
+#include "hardware_simulation/blocks/SdiRateAdapter.h"
 #include "video_engine/ZentavoVideoProcessor.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/VideoInputState.h"

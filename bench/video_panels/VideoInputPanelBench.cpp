@@ -5,8 +5,8 @@
 
 #include "hardware/HistogramData.h"
 #include "property_models/VideoInputPropertyModel.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
-#include "widgets/video_panels/VideoInputPropertiesWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
+#include "video_panels/VideoInputPropertiesWidget.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "widgets/canvas/CanvasFixture.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -39,7 +39,8 @@ struct WallOfItems
         wallTemplate.key = WallKey;
         wallTemplate.setDimensions(32, 16, 32, 16);
         const quint32 templateId = database.add(FIXTURE_TEMPLATE_ARRAY_ID, wallTemplate.clone());
-        setLibraryTemplateLookup([this](const FixTemplateKey &key) { return key == WallKey ? &wallTemplate : nullptr; });
+        setLibraryTemplateLookup(
+            [this](const FixTemplateKey &key) { return key == WallKey ? &wallTemplate : nullptr; });
         for (quint32 f = 0; f < Fixtures; ++f) {
             auto fixture = std::make_unique<Fixture>(templateId);
             fixture->position = QPointF(f % 55 * 34, f / 55 * 18);

@@ -5,10 +5,10 @@
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasScene.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
-#include "commands/helpers/ProjectTemplates.h"
-#include "zentavo_objects/Fixture.h"
+#include "command_helpers/ProjectTemplates.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "zentavo_objects/CanvasProperties.h"
+#include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/Layer.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -8,9 +8,9 @@
 #include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/EditTopologyTool.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "topology/FixtureTopology.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

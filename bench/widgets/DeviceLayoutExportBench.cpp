@@ -12,8 +12,8 @@
 #include "widgets/devices/DeviceLayoutExport.h"
 #include "widgets/devices/ExportFixturesWidget.h"
 
-#include "panel_comms/topology/FixtureTopology.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "topology/FixtureTopology.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -10,13 +10,13 @@
 #include "widgets/canvas/MirelModeTool.h"
 #include "widgets/canvas/MirelToolHooks.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "mirel/MirelModeCache.h"
 #include "mirel/tests/MirelTestProject.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/MirelModeData.h"
 
 #include <QCoreApplication>

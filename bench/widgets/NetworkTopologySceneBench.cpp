@@ -9,8 +9,8 @@
 #include "models/tests/PanelProjectTesting.h"
 
 #include "models/RedundancyErrorMonitor.h"
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/DorskConfiguration.h"
 #include "zentavo_objects/ProjectProperties.h"
 

@@ -3,9 +3,9 @@
 // 0.5 s of a whole interface's switch), beside the same switch over an empty window; and building
 // both panels as the property editors column does at start-up, beside building two empty frames.
 
-#include "widgets/property_widgets/PresetPropertiesWidget.h"
-#include "widgets/property_widgets/ScalerPropertiesWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/PresetPropertiesWidget.h"
+#include "property_widgets/ScalerPropertiesWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

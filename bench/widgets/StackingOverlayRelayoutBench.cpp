@@ -3,7 +3,7 @@
 // event loop runs one pass. Reported: the overlay's relayouts per pass (goal: exactly one) and the
 // drag's time, beside an overlay that lays itself out again on every move and resize at once.
 
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 
 #include <QApplication>
 #include <QEvent>

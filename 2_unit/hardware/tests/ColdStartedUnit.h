@@ -3,7 +3,7 @@
 // geometry for the disk image files, which answer neither size nor geometry requests (the size
 // from fstat, 255 heads of 63 sectors).
 
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 #include "os/drives/DriveGeometrySource.h"
 
 #include <sys/stat.h>

@@ -4,9 +4,9 @@
 
 #include "hardware/CoprocessorLink.h"
 #include "hardware/CoprocessorTransport.h"
-#include "hardware/simulation/Coprocessor.h"
-#include "hardware/simulation/GpioExpander.h"
-#include "hardware/simulation/UnitProfile.h"
+#include "hardware_simulation/Coprocessor.h"
+#include "hardware_simulation/GpioExpander.h"
+#include "hardware_simulation/UnitProfile.h"
 
 #include <gtest/gtest.h>
 

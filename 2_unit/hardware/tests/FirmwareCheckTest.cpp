@@ -8,7 +8,7 @@
 #include "FirmwarePackage.h"
 #include "hardware/CoprocessorLink.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 
 #include <QDir>
 #include <QFile>

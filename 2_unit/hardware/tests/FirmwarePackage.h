@@ -4,7 +4,7 @@
 // section of the version they name, and a RAM application for each chip, loaded into its RAM.
 
 #include "hardware/FirmwareCheck.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "FakeBoardControllers.h"
 #include "hardware/KernelSystemFiles.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 #include "testing/Files.h"
 #include "vortan_core/ProgressReporter.h"
 

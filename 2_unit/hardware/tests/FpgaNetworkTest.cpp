@@ -5,11 +5,11 @@
 #include "hardware/FpgaNetwork.h"
 #include "SimulatedFpga.h"
 #include "hardware/FpgaEth.h"
-#include "hardware/simulation/blocks/ComponentWindow.h"
-#include "hardware/simulation/blocks/EthernetComponent.h"
-#include "hardware/simulation/blocks/MdioMaster.h"
-#include "hardware/simulation/blocks/SchedulerControl.h"
-#include "hardware/simulation/blocks/SidController.h"
+#include "hardware_simulation/blocks/ComponentWindow.h"
+#include "hardware_simulation/blocks/EthernetComponent.h"
+#include "hardware_simulation/blocks/MdioMaster.h"
+#include "hardware_simulation/blocks/SchedulerControl.h"
+#include "hardware_simulation/blocks/SidController.h"
 
 #include <gtest/gtest.h>
 

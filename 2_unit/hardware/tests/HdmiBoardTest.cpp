@@ -3,11 +3,11 @@
 // through lock, loss, a stuck lock bit and I2C errors on a clock that a test moves, and the
 // EEPROM rewrite with its verify and retries.
 
-#include "hardware/simulation/blocks/HdmiBoard.h"
+#include "hardware_simulation/blocks/HdmiBoard.h"
 #include "SimulatedFpga.h"
 #include "hardware/ClockSynthPlan.h"
 #include "hardware/HdmiBoardController.h"
-#include "hardware/simulation/blocks/HdmiReceiver.h"
+#include "hardware_simulation/blocks/HdmiReceiver.h"
 #include "testing/LogCapture.h"
 
 #include <gmock/gmock.h>

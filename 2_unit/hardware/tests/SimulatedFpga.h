@@ -5,10 +5,10 @@
 // benchmarks, whose figures the shim's counting and yielding would change.
 
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Board.h"
-#include "hardware/simulation/DeviceNode.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware_simulation/Board.h"
+#include "hardware_simulation/DeviceNode.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/blocks/StandardBlocks.h"
 
 #include <sys/mman.h>
 

@@ -5,8 +5,8 @@
 // FTFE with its flash configuration field guard, the KE04's FTMRE with its clock divider).
 
 #include "hardware/SwdLoader.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/SwdNode.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/SwdNode.h"
 
 #include <QTemporaryDir>
 

@@ -5,8 +5,8 @@
 #include "hardware/Swd.h"
 #include "hardware/SwdErrors.h"
 #include "hardware/SwdLine.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/SwdNode.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/SwdNode.h"
 #include "nerin_swd/uapi/nerin_swd.h"
 
 #include <QTemporaryDir>

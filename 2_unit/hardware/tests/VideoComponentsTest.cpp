@@ -18,11 +18,11 @@
 #include "hardware/VideoComponent.h"
 #include "hardware/VideoScaler.h"
 #include "hardware/VideoSwitch.h"
-#include "hardware/simulation/blocks/HdmiGatedInput.h"
-#include "hardware/simulation/blocks/SdiRateAdapter.h"
-#include "hardware/simulation/blocks/SdiRxSpi.h"
-#include "hardware/simulation/blocks/VideoScalerBlock.h"
-#include "hardware/simulation/blocks/VideoSwitchBlock.h"
+#include "hardware_simulation/blocks/HdmiGatedInput.h"
+#include "hardware_simulation/blocks/SdiRateAdapter.h"
+#include "hardware_simulation/blocks/SdiRxSpi.h"
+#include "hardware_simulation/blocks/VideoScalerBlock.h"
+#include "hardware_simulation/blocks/VideoSwitchBlock.h"
 #include "vortan_core/Log.h"
 
 #include <gmock/gmock.h>

@@ -8,12 +8,12 @@
 #include "SimulatedFpga.h"
 #include "hardware/ColourSpaceConverter.h"
 #include "hardware/TimingCoordinator.h"
-#include "hardware/simulation/blocks/HdmiBoard.h"
-#include "hardware/simulation/blocks/HdmiGatedInput.h"
-#include "hardware/simulation/blocks/HdmiReceiver.h"
-#include "hardware/simulation/blocks/SdiRateAdapter.h"
-#include "hardware/simulation/blocks/VideoScalerBlock.h"
-#include "hardware/simulation/blocks/VideoSwitchBlock.h"
+#include "hardware_simulation/blocks/HdmiBoard.h"
+#include "hardware_simulation/blocks/HdmiGatedInput.h"
+#include "hardware_simulation/blocks/HdmiReceiver.h"
+#include "hardware_simulation/blocks/SdiRateAdapter.h"
+#include "hardware_simulation/blocks/VideoScalerBlock.h"
+#include "hardware_simulation/blocks/VideoSwitchBlock.h"
 #include "testing/LogCapture.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/ComponentWindow.h"
+#include "hardware_simulation/blocks/ComponentWindow.h"
 
 namespace Simulation {
 

@@ -7,7 +7,7 @@
 // Settings of the simulation: a reset runs for two reads of the register (a test can change the
 // count); a test makes a reset never end by sticking the bit (Board::stickBits).
 
-#include "hardware/simulation/RegisterBlock.h"
+#include "hardware_simulation/RegisterBlock.h"
 
 #include <map>
 #include <mutex>

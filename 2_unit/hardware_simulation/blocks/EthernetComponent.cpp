@@ -1,6 +1,6 @@
-#include "hardware/simulation/blocks/EthernetComponent.h"
+#include "hardware_simulation/blocks/EthernetComponent.h"
 
-#include "hardware/simulation/Board.h"
+#include "hardware_simulation/Board.h"
 
 #include <memory>
 #include <utility>

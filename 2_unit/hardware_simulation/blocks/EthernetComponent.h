@@ -18,7 +18,7 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/RegisterBlock.h"
+#include "hardware_simulation/RegisterBlock.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#include "hardware/simulation/blocks/HdmiBoard.h"
+#include "hardware_simulation/blocks/HdmiBoard.h"
 
-#include "hardware/simulation/Board.h"
+#include "hardware_simulation/Board.h"
 
 namespace Simulation {
 

@@ -33,8 +33,8 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/I2cDevice.h"
-#include "hardware/simulation/RegisterBlock.h"
+#include "hardware_simulation/I2cDevice.h"
+#include "hardware_simulation/RegisterBlock.h"
 
 #include <array>
 #include <deque>

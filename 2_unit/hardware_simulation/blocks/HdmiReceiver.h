@@ -8,8 +8,8 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/RegisterBlock.h"
-#include "hardware/simulation/blocks/HdmiBoard.h"
+#include "hardware_simulation/RegisterBlock.h"
+#include "hardware_simulation/blocks/HdmiBoard.h"
 
 #include <array>
 #include <memory>

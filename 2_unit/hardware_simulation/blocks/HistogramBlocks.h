@@ -11,8 +11,8 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/RegisterBlock.h"
-#include "hardware/simulation/blocks/PushedBlock.h"
+#include "hardware_simulation/RegisterBlock.h"
+#include "hardware_simulation/blocks/PushedBlock.h"
 
 #include <memory>
 #include <mutex>

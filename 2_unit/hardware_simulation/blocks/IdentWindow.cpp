@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/IdentWindow.h"
+#include "hardware_simulation/blocks/IdentWindow.h"
 
 namespace Simulation {
 

@@ -7,7 +7,7 @@
 // Settings of the simulation: both interfaces are calibrated from the start; a test can make an
 // interface calibrate only from its n-th status read on, or never (its bits stay 0).
 
-#include "hardware/simulation/RegisterBlock.h"
+#include "hardware_simulation/RegisterBlock.h"
 
 #include <array>
 #include <mutex>

@@ -6,7 +6,7 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/DmaDecoder.h"
+#include "hardware_simulation/DmaDecoder.h"
 
 #include <array>
 #include <cstdint>

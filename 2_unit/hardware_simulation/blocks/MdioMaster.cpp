@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/MdioMaster.h"
+#include "hardware_simulation/blocks/MdioMaster.h"
 
 namespace Simulation {
 

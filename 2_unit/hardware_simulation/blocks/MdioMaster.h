@@ -15,8 +15,8 @@
 // A unit connects the master to the devices on its bus (its PHYs or its switch), which then
 // answer every transaction in place of those registers.
 
-#include "hardware/simulation/Mdio45Registers.h"
-#include "hardware/simulation/RegisterBlock.h"
+#include "hardware_simulation/Mdio45Registers.h"
+#include "hardware_simulation/RegisterBlock.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
+#include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -23,7 +23,7 @@
 // Threads: any thread may call. The listener runs on the thread of the announcement, without the
 // decoder's lock.
 
-#include "hardware/simulation/DmaDecoder.h"
+#include "hardware_simulation/DmaDecoder.h"
 
 #include <array>
 #include <chrono>

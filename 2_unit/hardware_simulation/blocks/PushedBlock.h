@@ -8,7 +8,7 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/PushTransfer.h"
+#include "hardware_simulation/PushTransfer.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,8 +9,8 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/RegisterBlock.h"
-#include "hardware/simulation/blocks/PushedBlock.h"
+#include "hardware_simulation/RegisterBlock.h"
+#include "hardware_simulation/blocks/PushedBlock.h"
 
 #include <cstring>
 #include <optional>

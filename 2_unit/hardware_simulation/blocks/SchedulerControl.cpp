@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/SchedulerControl.h"
+#include "hardware_simulation/blocks/SchedulerControl.h"
 
 namespace Simulation {
 

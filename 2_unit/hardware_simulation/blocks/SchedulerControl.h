@@ -15,8 +15,8 @@
 // after the announcement (a test can change the count); port period maxima 0 until a test sets
 // them.
 
-#include "hardware/simulation/RegisterBlock.h"
-#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
+#include "hardware_simulation/RegisterBlock.h"
+#include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
 
 #include <array>
 #include <memory>

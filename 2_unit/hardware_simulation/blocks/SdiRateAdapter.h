@@ -14,7 +14,7 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/RegisterBlock.h"
+#include "hardware_simulation/RegisterBlock.h"
 
 #include <array>
 #include <mutex>

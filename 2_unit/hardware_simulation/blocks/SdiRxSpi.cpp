@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/SdiRxSpi.h"
+#include "hardware_simulation/blocks/SdiRxSpi.h"
 
 namespace Simulation {
 

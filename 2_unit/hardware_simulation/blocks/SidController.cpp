@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/SidController.h"
+#include "hardware_simulation/blocks/SidController.h"
 
 namespace Simulation {
 

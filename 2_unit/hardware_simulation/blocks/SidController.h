@@ -13,8 +13,8 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/DmaDecoder.h"
-#include "hardware/simulation/RegisterBlock.h"
+#include "hardware_simulation/DmaDecoder.h"
+#include "hardware_simulation/RegisterBlock.h"
 
 #include <cstdint>
 #include <mutex>

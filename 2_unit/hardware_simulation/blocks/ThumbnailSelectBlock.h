@@ -6,9 +6,9 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/RegisterBlock.h"
-#include "hardware/simulation/RegisterStore.h"
-#include "hardware/simulation/blocks/PushedBlock.h"
+#include "hardware_simulation/RegisterBlock.h"
+#include "hardware_simulation/RegisterStore.h"
+#include "hardware_simulation/blocks/PushedBlock.h"
 
 #include <vector>
 

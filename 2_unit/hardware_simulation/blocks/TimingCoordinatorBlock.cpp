@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/TimingCoordinatorBlock.h"
+#include "hardware_simulation/blocks/TimingCoordinatorBlock.h"
 
 namespace Simulation {
 

@@ -14,8 +14,8 @@
 //
 // Threads: any thread may call.
 
-#include "hardware/simulation/RegisterBlock.h"
-#include "hardware/simulation/RegisterStore.h"
+#include "hardware_simulation/RegisterBlock.h"
+#include "hardware_simulation/RegisterStore.h"
 
 #include <cstdint>
 

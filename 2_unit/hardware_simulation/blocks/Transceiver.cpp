@@ -1,6 +1,6 @@
-#include "hardware/simulation/blocks/Transceiver.h"
+#include "hardware_simulation/blocks/Transceiver.h"
 
-#include "hardware/simulation/Board.h"
+#include "hardware_simulation/Board.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/VideoScalerBlock.h"
+#include "hardware_simulation/blocks/VideoScalerBlock.h"
 
 namespace Simulation {
 

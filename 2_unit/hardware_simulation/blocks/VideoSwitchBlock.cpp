@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/VideoSwitchBlock.h"
+#include "hardware_simulation/blocks/VideoSwitchBlock.h"
 
 namespace Simulation {
 

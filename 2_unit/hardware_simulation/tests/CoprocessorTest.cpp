@@ -2,10 +2,10 @@
 // packets compared byte for byte, the I2C bus with the I/O card's expanders, replies that never
 // come or come malformed, unsolicited packets, the FPGA configuration download, and unplugging.
 
-#include "hardware/simulation/Coprocessor.h"
+#include "hardware_simulation/Coprocessor.h"
 #include "CoprocessorPackets.h"
-#include "hardware/simulation/GpioExpander.h"
-#include "hardware/simulation/UnitProfile.h"
+#include "hardware_simulation/GpioExpander.h"
+#include "hardware_simulation/UnitProfile.h"
 #include "testing/Bytes.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // readiness wakes poll, the log, removal and the faults of every call. (The refusals that the
 // driver itself makes are compared with the driver's in drivers/nerin_pcie/tests.)
 
-#include "hardware/simulation/DeviceNode.h"
+#include "hardware_simulation/DeviceNode.h"
 #include "hardware/NerinRequests.h"
-#include "hardware/simulation/blocks/IdentWindow.h"
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware_simulation/blocks/IdentWindow.h"
+#include "hardware_simulation/blocks/StandardBlocks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // identity bytes, the switch id and its tables, and the registers the card code polls.
 
 #include "hardware/SfpIdentity.h"
-#include "hardware/simulation/Phy88X2222.h"
-#include "hardware/simulation/Phy88X3220.h"
-#include "hardware/simulation/Switch88E6390X.h"
+#include "hardware_simulation/Phy88X2222.h"
+#include "hardware_simulation/Phy88X3220.h"
+#include "hardware_simulation/Switch88E6390X.h"
 
 #include <gtest/gtest.h>
 

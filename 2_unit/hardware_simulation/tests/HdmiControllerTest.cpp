@@ -1,7 +1,7 @@
 // The simulated HDMI microcontroller answers the version query on its pseudo-terminal, opened as a
 // serial port the way the firmware check opens "ttyS1".
 
-#include "hardware/simulation/HdmiController.h"
+#include "hardware_simulation/HdmiController.h"
 
 #include <QSerialPort>
 

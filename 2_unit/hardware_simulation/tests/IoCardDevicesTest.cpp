@@ -2,10 +2,10 @@
 // reclockers on I2C with their reset pins, and the MDIO masters reaching the PHYs and the switch of
 // a unit.
 
-#include "hardware/simulation/ClockCleaner.h"
-#include "hardware/simulation/SerdesReclocker.h"
-#include "hardware/simulation/Unit.h"
-#include "hardware/simulation/blocks/MdioMaster.h"
+#include "hardware_simulation/ClockCleaner.h"
+#include "hardware_simulation/SerdesReclocker.h"
+#include "hardware_simulation/Unit.h"
+#include "hardware_simulation/blocks/MdioMaster.h"
 
 #include <QTemporaryDir>
 

@@ -2,10 +2,10 @@
 // words of each field, tables that become the scheduler's only when register 0x7C announces them,
 // a transfer's length as the descriptor count, and what the decoder reports as not fitting.
 
-#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
-#include "hardware/simulation/Board.h"
-#include "hardware/simulation/blocks/SchedulerControl.h"
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
+#include "hardware_simulation/Board.h"
+#include "hardware_simulation/blocks/SchedulerControl.h"
+#include "hardware_simulation/blocks/StandardBlocks.h"
 
 #include <gtest/gtest.h>
 

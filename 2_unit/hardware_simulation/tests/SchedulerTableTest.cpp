@@ -1,4 +1,4 @@
-#include "hardware/simulation/blocks/SchedulerTable.h"
+#include "hardware_simulation/blocks/SchedulerTable.h"
 
 #include <gtest/gtest.h>
 

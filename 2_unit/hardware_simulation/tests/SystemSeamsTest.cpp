@@ -2,9 +2,9 @@
 // the table with no process started on the host, mounts as folders under the root, formats that
 // empty them, and the console claim.
 
-#include "hardware/simulation/CommandRunner.h"
-#include "hardware/simulation/Console.h"
-#include "hardware/simulation/Mounts.h"
+#include "hardware_simulation/CommandRunner.h"
+#include "hardware_simulation/Console.h"
+#include "hardware_simulation/Mounts.h"
 
 #include "testing/Files.h"
 

@@ -1,8 +1,8 @@
-#include "hardware/simulation/blocks/TimingCoordinatorBlock.h"
+#include "hardware_simulation/blocks/TimingCoordinatorBlock.h"
 
-#include "hardware/simulation/Board.h"
-#include "hardware/simulation/BoardProfile.h"
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware_simulation/Board.h"
+#include "hardware_simulation/BoardProfile.h"
+#include "hardware_simulation/blocks/StandardBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-// A whole simulated unit through the seams of hardware/, as the program reaches it: selected by the
+// A whole simulated unit through the seams of 2_unit/hardware/, as the program reaches it: selected by the
 // environment, a cold start brought up step by step (console, coprocessor, FPGA download, driver
 // load, identity, mounts, I/O card), the second product, the end of the program at a reboot, and
 // the microcontrollers running what their flash holds.
 
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 #include "CoprocessorPackets.h"
 #include "hardware/CommandRunner.h"
 #include "hardware/ConsoleClaim.h"
@@ -12,7 +12,7 @@
 #include "hardware/SystemMounts.h"
 #include "hardware/UnitSeams.h"
 #include "hardware/UsbDriveMount.h"
-#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
+#include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
 #include "os/mounts/DiskNotification.h"
 #include "testing/Bytes.h"
 #include "testing/Files.h"

@@ -7,7 +7,7 @@
 #include "SimulatedCard.h"
 #include "hardware/FpgaEth.h"
 #include "hardware/Switch88E6390XKit.h"
-#include "hardware/simulation/blocks/ComponentWindow.h"
+#include "hardware_simulation/blocks/ComponentWindow.h"
 #include "nerin_ioeth/IoEthCommon.h"
 #include "nerin_ioeth/IoEthTransceivers.h"
 

@@ -5,8 +5,8 @@
 
 #include "hardware/CoprocessorLink.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/I2cDevice.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/I2cDevice.h"
+#include "hardware_simulation/Unit.h"
 #include "nerin_ioeth/IoEth.h"
 
 #include <QDir>

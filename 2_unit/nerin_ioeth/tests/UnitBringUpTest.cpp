@@ -5,8 +5,8 @@
 // firmware check against the simulated coprocessor and HDMI microcontroller, whose chips are
 // reprogrammed through the simulated serial-wire debug node.
 
-#include "../../../hardware/tests/ColdStartedUnit.h"
-#include "../../../hardware/tests/FirmwarePackage.h"
+#include "../../hardware/tests/ColdStartedUnit.h"
+#include "../../hardware/tests/FirmwarePackage.h"
 #include "hardware/BoardServices.h"
 #include "hardware/BoardState.h"
 #include "hardware/BringUp.h"
@@ -15,8 +15,8 @@
 #include "hardware/FirmwareVersionCheck.h"
 #include "hardware/HardwareTexts.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
-#include "hardware/simulation/blocks/IdentWindow.h"
+#include "hardware_simulation/Unit.h"
+#include "hardware_simulation/blocks/IdentWindow.h"
 #include "nerin_ioeth/IoEth.h"
 #include "nerin_ioeth/UnitBoardControllers.h"
 #include "testing/Files.h"

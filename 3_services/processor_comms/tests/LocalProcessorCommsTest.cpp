@@ -9,7 +9,7 @@
 #include "processor_comms/StatusPackets.h"
 #include "processor_comms/slp/SlpAttributes.h"
 
-#include "hardware/simulation/CommandRunner.h"
+#include "hardware_simulation/CommandRunner.h"
 #include "testing/LogCapture.h"
 #include "vortan_core/SystemLog.h"
 

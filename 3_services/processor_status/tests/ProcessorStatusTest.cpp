@@ -4,7 +4,7 @@
 #include "archive/BinaryOutStream.h"
 #include "hardware/RegisterHandle.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 #include "testing/Bytes.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "commands/helpers/CanvasPitchChange.h"
+#include "command_helpers/CanvasPitchChange.h"
 
 #include "commands/tests/CommandHarness.h"
 

@@ -1,8 +1,8 @@
-#include "commands/helpers/ClipboardFixtures.h"
+#include "command_helpers/ClipboardFixtures.h"
 
-#include "commands/helpers/CanvasPitchChange.h"
-#include "commands/helpers/ProjectTemplates.h"
-#include "commands/helpers/StackingOrder.h"
+#include "command_helpers/CanvasPitchChange.h"
+#include "command_helpers/ProjectTemplates.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "platform_definitions/VarroPlatformDefinition.h"

@@ -1,4 +1,4 @@
-#include "commands/helpers/ColourSpaceTargetEdits.h"
+#include "command_helpers/ColourSpaceTargetEdits.h"
 
 #include "zentavo_objects/SpectrelState.h"
 #include "zentavo_objects/StandardColourSpaces.h"

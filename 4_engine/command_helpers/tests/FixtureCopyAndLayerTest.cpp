@@ -1,6 +1,6 @@
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/StackingOrder.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/StackingOrder.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

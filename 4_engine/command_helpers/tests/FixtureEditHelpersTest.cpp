@@ -1,7 +1,7 @@
-#include "commands/helpers/FixtureEditHelpers.h"
+#include "command_helpers/FixtureEditHelpers.h"
 
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/GroupFrame.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/GroupFrame.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "zentavo_objects/CanvasProperties.h"

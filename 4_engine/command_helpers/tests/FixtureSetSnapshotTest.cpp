@@ -1,9 +1,9 @@
-#include "commands/helpers/FixtureSetSnapshot.h"
+#include "command_helpers/FixtureSetSnapshot.h"
 
 #include "commands/ColourOverrideCommands.h"
 
-#include "commands/helpers/ClipboardFixtures.h"
-#include "commands/helpers/StackingOrder.h"
+#include "command_helpers/ClipboardFixtures.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "live_control/LiveControlTracker.h"

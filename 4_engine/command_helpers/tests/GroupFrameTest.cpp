@@ -1,4 +1,4 @@
-#include "commands/helpers/GroupFrame.h"
+#include "command_helpers/GroupFrame.h"
 
 #include <gtest/gtest.h>
 

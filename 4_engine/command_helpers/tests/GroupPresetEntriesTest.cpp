@@ -1,4 +1,4 @@
-#include "commands/helpers/GroupPresetEntries.h"
+#include "command_helpers/GroupPresetEntries.h"
 
 #include "commands/tests/CommandHarness.h"
 

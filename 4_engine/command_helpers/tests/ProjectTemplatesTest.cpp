@@ -1,4 +1,4 @@
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 
 #include "commands/tests/CommandHarness.h"
 

@@ -1,4 +1,4 @@
-#include "commands/helpers/StepCommitActions.h"
+#include "command_helpers/StepCommitActions.h"
 
 #include <gtest/gtest.h>
 

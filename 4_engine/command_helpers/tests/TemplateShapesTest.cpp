@@ -1,4 +1,4 @@
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixtureTemplate.h"

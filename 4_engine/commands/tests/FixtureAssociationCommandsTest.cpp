@@ -1,5 +1,5 @@
 #include "commands/FixtureAssociationCommands.h"
-#include "commands/helpers/FixtureEditHelpers.h"
+#include "command_helpers/FixtureEditHelpers.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "zentavo_objects/Fixture.h"

@@ -1,7 +1,7 @@
 #include "commands/FixtureCreationCommands.h"
+#include "command_helpers/ProjectTemplates.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/FixtureObjectEvents.h"
-#include "commands/helpers/ProjectTemplates.h"
-#include "commands/helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "commands/ArchiveObjectEvent.h"

@@ -1,9 +1,9 @@
 #include "commands/FixtureDeletionCommands.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/ProjectTemplates.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/FixtureObjectEvents.h"
 #include "commands/GroupCopyCommands.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/ProjectTemplates.h"
-#include "commands/helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "commands/ArchiveObjectEvent.h"

@@ -1,5 +1,5 @@
 #include "commands/FixturePlacementCommands.h"
-#include "commands/helpers/StackingOrder.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "zentavo_objects/CanvasProperties.h"

@@ -1,9 +1,9 @@
 #include "commands/FrameStoreCommands.h"
+#include "command_helpers/FrameStoreDirectory.h"
+#include "command_helpers/VideoSnapshotReset.h"
 #include "commands/FrameCaptureRequest.h"
 #include "commands/FrameMetadataCommands.h"
 #include "commands/UndoHistoryLimit.h"
-#include "commands/helpers/FrameStoreDirectory.h"
-#include "commands/helpers/VideoSnapshotReset.h"
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/FrameStoreProject.h"
 

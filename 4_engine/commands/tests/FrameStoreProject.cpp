@@ -1,6 +1,6 @@
 #include "commands/tests/FrameStoreProject.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "zentavo_objects/FrameImageData.h"

@@ -4,7 +4,7 @@
 // (16, 8); the HDMI input has a signal. Shared by the tests of the frame-store commands and of
 // the models over the frame store, with a helper that commits one stored frame.
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/Preset.h"

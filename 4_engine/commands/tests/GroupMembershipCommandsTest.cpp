@@ -1,10 +1,10 @@
 #include "commands/GroupMembershipCommands.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/GroupFrame.h"
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/GroupFrame.h"
+#include "command_helpers/PresetDirectory.h"
 
 #include "live_control/LiveControlTracker.h"
 
@@ -184,7 +184,8 @@ protected:
 
     static void rebuildTracker()
     {
-        LiveControlTracker::instance().rebuildFromProfile(*Archive::getObject(liveControlProfileRef).as<LiveControlProfile>());
+        LiveControlTracker::instance().rebuildFromProfile(
+            *Archive::getObject(liveControlProfileRef).as<LiveControlProfile>());
     }
 
     quint32 a() const { return smallProject().groupA; }

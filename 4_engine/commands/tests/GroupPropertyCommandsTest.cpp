@@ -1,8 +1,8 @@
 #include "commands/GroupPropertyCommands.h"
 #include "commands/tests/CommandHarness.h"
 
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/PresetDirectory.h"
 
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/Preset.h"

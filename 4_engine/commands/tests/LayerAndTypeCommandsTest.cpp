@@ -1,10 +1,10 @@
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/ProjectTemplates.h"
+#include "command_helpers/StackingOrder.h"
 #include "commands/FixtureLayout.h"
 #include "commands/FixtureTypeCommands.h"
 #include "commands/GenericPropertyCommand.h"
 #include "commands/LayerCommands.h"
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/ProjectTemplates.h"
-#include "commands/helpers/StackingOrder.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "zentavo_objects/CanvasProperties.h"

@@ -1,5 +1,5 @@
 #include "commands/PresetCommands.h"
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 #include "commands/tests/CommandHarness.h"
 
 #include "commands/ArchiveObjectEvent.h"

@@ -8,7 +8,7 @@
 #include "mirel/MirelVideoInterface.h"
 #include "zentavo_objects/MirelModeState.h"
 
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 #include "topology/PanelTopology.h"
 
 #include <QCoreApplication>

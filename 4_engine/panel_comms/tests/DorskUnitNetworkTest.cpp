@@ -9,7 +9,7 @@
 #include "topology/PanelTopology.h"
 #include "topology/UnitApplicationHooks.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "zentavo_objects/DorskConfiguration.h"
 #include "zentavo_objects/DorskFixture.h"

@@ -36,7 +36,7 @@ protected:
         simulator_.start(QStringLiteral("ip"),
                          {QStringLiteral("netns"), QStringLiteral("exec"), QStringLiteral("corvane-panels"),
                           QStringLiteral(PANEL_SIM_PROGRAM), QStringLiteral("--wall"),
-                          QStringLiteral("../simulator/walls/small.json"), QStringLiteral("--interval-ms"),
+                          QStringLiteral("../../panel_simulator/walls/small.json"), QStringLiteral("--interval-ms"),
                           QStringLiteral("50"), QStringLiteral("card0"), QStringLiteral("card1")});
         ASSERT_TRUE(simulator_.waitForStarted(5000));
         shutdownNetworkInterfaces();

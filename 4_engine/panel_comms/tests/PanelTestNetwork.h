@@ -7,8 +7,8 @@
 //
 // Needs root; tests check SKIP_UNLESS_ROOT first. Main thread only.
 
-#include "simulator/PacketPort.h"
-#include "simulator/PanelSimulator.h"
+#include "panel_simulator/PacketPort.h"
+#include "panel_simulator/PanelSimulator.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

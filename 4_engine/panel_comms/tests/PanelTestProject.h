@@ -7,7 +7,7 @@
 #include "panel_comms/PanelController.h"
 
 #include "notifications_system/NotificationEvent.h"
-#include "simulator/PanelWall.h"
+#include "panel_simulator/PanelWall.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

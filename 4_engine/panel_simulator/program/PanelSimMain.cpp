@@ -4,9 +4,9 @@
 // output, diagnostics to standard error. Ends on "quit", SIGINT or SIGTERM. The simulator's clock
 // follows the steady clock, so delayed cards answer late by real time.
 
-#include "simulator/PacketPort.h"
-#include "simulator/PanelSimulator.h"
-#include "simulator/PanelSimulatorControl.h"
+#include "panel_simulator/PacketPort.h"
+#include "panel_simulator/PanelSimulator.h"
+#include "panel_simulator/PanelSimulatorControl.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

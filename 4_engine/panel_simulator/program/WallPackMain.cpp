@@ -3,7 +3,7 @@
 // (WallFixturePack.h). Ends with 1, the reason on standard error, when either does not read or the
 // description does not cover the wall.
 
-#include "simulator/WallFixturePack.h"
+#include "panel_simulator/WallFixturePack.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

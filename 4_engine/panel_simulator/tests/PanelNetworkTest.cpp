@@ -4,7 +4,7 @@
 
 #include "hardware/RawInterface.h"
 #include "os/net/NetworkInterfaces.h"
-#include "simulator/PacketPort.h"
+#include "panel_simulator/PacketPort.h"
 #include "zentavo_objects/PanelMessage.h"
 
 #include "testing/Bytes.h"

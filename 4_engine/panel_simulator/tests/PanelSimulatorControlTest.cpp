@@ -1,7 +1,7 @@
-#include "simulator/PanelSimulatorControl.h"
+#include "panel_simulator/PanelSimulatorControl.h"
 
-#include "simulator/PanelSimulator.h"
-#include "simulator/PanelWall.h"
+#include "panel_simulator/PanelSimulator.h"
+#include "panel_simulator/PanelWall.h"
 
 #include <gtest/gtest.h>
 

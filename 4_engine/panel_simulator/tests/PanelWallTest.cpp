@@ -1,4 +1,4 @@
-#include "simulator/PanelWall.h"
+#include "panel_simulator/PanelWall.h"
 
 #include "fixture_library/tests/LibraryFolders.h"
 #include "zentavo_objects/FixtureTemplateNames.h"

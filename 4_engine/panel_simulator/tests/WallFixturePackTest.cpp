@@ -2,7 +2,7 @@
 // pack built from it holds exactly the wall's card types and installs as a built-in pack that
 // serves each of them, and a description that does not cover its wall or does not read is refused
 // with the reason.
-#include "simulator/WallFixturePack.h"
+#include "panel_simulator/WallFixturePack.h"
 
 #include "fixture_library/tests/LibraryFolders.h"
 #include "zentavo_objects/FixtureTemplateNames.h"

@@ -1,6 +1,6 @@
 #include "topology/PanelTopology.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"

@@ -5,10 +5,10 @@
 #include "topology/TopologyDiscovery.h"
 
 #include "hardware/RawInterface.h"
+#include "panel_simulator/PacketPort.h"
+#include "panel_simulator/PanelSimulator.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
-#include "simulator/PacketPort.h"
-#include "simulator/PanelSimulator.h"
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"

@@ -6,10 +6,10 @@
 // the panel descriptors, the last tick by tick.
 
 #include "video_engine/VideoEngine.h"
-#include "hardware/simulation/blocks/PanelDescriptorDecoder.h"
-#include "hardware/simulation/blocks/SchedulerTable.h"
-#include "hardware/simulation/blocks/SidController.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
+#include "hardware_simulation/blocks/SchedulerTable.h"
+#include "hardware_simulation/blocks/SidController.h"
 #include "mirel/MirelVideoInterface.h"
 #include "testing/Bytes.h"
 #include "video_engine/VideoEngineEvents.h"

@@ -5,11 +5,11 @@
 #include "remote_api/endpoints/HandlerServices.h"
 #include "remote_api/registry/Enumerations.h"
 
+#include "command_helpers/FrameStoreDirectory.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FrameCaptureRequest.h"
 #include "commands/FrameMetadataCommands.h"
 #include "commands/FrameStoreCommands.h"
-#include "commands/helpers/FrameStoreDirectory.h"
 #include "zentavo_objects/WellKnownObjects.h"
 
 #include "vortan_core/Log.h"

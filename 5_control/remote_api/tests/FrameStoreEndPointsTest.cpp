@@ -6,7 +6,7 @@
 
 #include "remote_api/endpoints/EndPointHandlers.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/FallbackFrame.h"
 #include "zentavo_objects/VideoInputState.h"

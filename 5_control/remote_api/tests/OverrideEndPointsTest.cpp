@@ -8,7 +8,7 @@
 #include "remote_api/endpoints/EnumConversions.h"
 #include "remote_api/registry/Enumerations.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "zentavo_objects/ProjectProperties.h"
 #include "zentavo_objects/TestPatternProperties.h"
 

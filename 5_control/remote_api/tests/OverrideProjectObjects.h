@@ -8,7 +8,7 @@
 //
 // Main thread only.
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "zentavo_objects/ActiveAreaPreset.h"
 #include "zentavo_objects/ColourLutData.h"
 #include "zentavo_objects/EditPreset.h"

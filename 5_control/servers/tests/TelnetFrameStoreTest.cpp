@@ -7,7 +7,7 @@
 
 #include "servers/TelnetServer.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "os/threads/WaitClock.h"
 #include "testing/LogCapture.h"
 

@@ -2,12 +2,12 @@
 
 #include "appengine/tools/VideoFrameEyeDropper.h"
 
+#include "command_helpers/FrameStoreDirectory.h"
+#include "command_helpers/VideoSnapshotReset.h"
 #include "commands/CanvasPropertyCommands.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FrameCaptureRequest.h"
 #include "commands/FrameStoreCommands.h"
-#include "commands/helpers/FrameStoreDirectory.h"
-#include "commands/helpers/VideoSnapshotReset.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/FrameImageData.h"

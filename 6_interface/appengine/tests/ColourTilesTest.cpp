@@ -1,7 +1,7 @@
 #include "TileTesting.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "appengine/pipeline/ColourTiles.h"
+#include "pipeline_tiles/ColourTiles.h"
 #include "zentavo_objects/ColourLut3dData.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 

@@ -7,8 +7,8 @@
 #include "appengine/tools/RootNodeConfigurationCorrections.h"
 #include "appengine/tools/TopologyCorrections.h"
 
+#include "command_helpers/FixtureEditHelpers.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/FixtureEditHelpers.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/WellKnownObjects.h"

@@ -4,10 +4,6 @@
 // of the rest: every step in order through the engine trace, and what the real members hold.
 
 #include "SettingsStore.h"
-#include "appengine/engine/EngineTrace.h"
-#include "appengine/engine/TestEmailResultReceiver.h"
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/ZentavoPreferences.h"
@@ -15,6 +11,10 @@
 #include "appengine/tools/AssociationTool.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
 #include "appengine/tools/PresetEditor.h"
+#include "engine_record/EngineTrace.h"
+#include "engine_record/TestEmailResultReceiver.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 
 #include "models/LogFilterModel.h"
 #include "models/LogModel.h"

@@ -13,7 +13,7 @@
 #include "commands/ArchiveCommand.h"
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include <QAction>
 #include <QGraphicsRectItem>

@@ -11,7 +11,7 @@
 
 #include "topology/PanelTopology.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 
 #include "archive/ConstArrayIterator.h"
 #include "archive/ObjectIterator.h"

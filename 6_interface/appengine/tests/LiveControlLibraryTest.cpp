@@ -1,4 +1,4 @@
-#include "appengine/live_control/LiveControlLibrary.h"
+#include "live_control_templates/LiveControlLibrary.h"
 
 #include "vortan_core/MessageHandler.h"
 

@@ -1,4 +1,4 @@
-#include "appengine/live_control/LiveControlProfileTemplateStreamer.h"
+#include "live_control_templates/LiveControlProfileTemplateStreamer.h"
 
 #include <gtest/gtest.h>
 

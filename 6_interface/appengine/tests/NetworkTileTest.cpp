@@ -1,7 +1,7 @@
 #include "TileTesting.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "appengine/pipeline/NetworkTile.h"
+#include "pipeline_tiles/NetworkTile.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "TileTesting.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "appengine/pipeline/VideoTiles.h"
+#include "pipeline_tiles/VideoTiles.h"
 #include "zentavo_objects/StackingTypes.h"
 
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // hostile serial numbers, the listing seam (text, error line, a hang while the main thread runs
 // on), folders that take no file, and moving the archive to its place.
 
-#include "appengine/engine/ProcessorStatusExport.h"
+#include "engine_record/ProcessorStatusExport.h"
 
 #include "processor_status/ProcessorStatus.h"
 

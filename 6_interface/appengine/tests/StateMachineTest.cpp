@@ -4,7 +4,7 @@
 #include "appengine/state/RegisteredEventTypes.h"
 #include "appengine/state/SimpleEventTransition.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "topology/PanelTopology.h"
 #include "vortan_widgets/StateAction.h"

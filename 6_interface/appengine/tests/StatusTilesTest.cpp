@@ -1,8 +1,8 @@
 #include "TileTesting.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "appengine/pipeline/StatusTiles.h"
 #include "os/threads/Clock.h"
+#include "pipeline_tiles/StatusTiles.h"
 #include "zentavo_objects/FailoverRole.h"
 #include "zentavo_objects/QuentSettings.h"
 

@@ -2,12 +2,12 @@
 // What the pipeline tile tests share: a property model of plain values, flags and actions, a tile
 // painted into an image the way its host paints it, and pixel reads of that image.
 
-#include "appengine/pipeline/PipelineTile.h"
-#include "appengine/pipeline/VideoTiles.h"
 #include "appengine/selection/PropertyWidgetList.h"
+#include "pipeline_tiles/PipelineTile.h"
+#include "pipeline_tiles/VideoTiles.h"
 
 #include "platform_definitions/PlatformDefinition.h"
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include <QAction>
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "topology/FixtureTopology.h"
 #include "topology/PanelTopology.h"
 
-#include "commands/helpers/FixtureEditHelpers.h"
+#include "command_helpers/FixtureEditHelpers.h"
 
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/WellKnownObjects.h"

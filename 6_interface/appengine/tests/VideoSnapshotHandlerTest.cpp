@@ -1,8 +1,8 @@
 #include "appengine/snapshots/VideoSnapshotHandler.h"
 
+#include "command_helpers/FrameStoreDirectory.h"
 #include "commands/FrameCaptureRequest.h"
 #include "commands/FrameStoreCommands.h"
-#include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/tests/CommandHarness.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/FallbackFrame.h"

@@ -1,8 +1,8 @@
 #include "TileTesting.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "appengine/pipeline/VideoTiles.h"
 #include "appengine/tools/CanvasActiveArea.h"
+#include "pipeline_tiles/VideoTiles.h"
 #include "vortan_core/Geometry.h"
 
 #include <QSignalSpy>

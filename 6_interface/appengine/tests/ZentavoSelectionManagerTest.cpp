@@ -2,7 +2,7 @@
 
 #include "appengine/selection/PropertyWidgetList.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "topology/PanelTopology.h"
 #include "zentavo_objects/Fixture.h"

@@ -11,7 +11,8 @@ import struct
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "processor_comms", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "3_services",
+                                "processor_comms", "tests"))
 from comms_client import (CONNECT_RESPONSE, FILE_CHUNK, FILE_HEADER, Connection, alert, connect_request,  # noqa: E402
                           file_chunk, file_header, frame, read_qstring)
 

@@ -1,8 +1,8 @@
 #include "appengine/tools/ArrayToolPropertyModel.h"
 
-#include "commands/helpers/CapacityChecks.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/CapacityChecks.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -10,7 +10,7 @@
 // the reading of the canvas settings and the capacity check. The fixture painter commits the
 // array. One instance, owned by the tool set; main thread only.
 
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include "commands/ArrayTopology.h"
 #include "zentavo_objects/FixTemplateKey.h"

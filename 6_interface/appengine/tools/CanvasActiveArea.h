@@ -104,7 +104,7 @@ public:
     void applyPreset(const Preset *previous, const Preset &preset);
     void applyPipelineRect(const QRect &rect);
     // The profile's enable flag; whether live control assigns active-area operations comes from
-    // the tracker (panel_comms/live_control/LiveControlTracker.h).
+    // the tracker (live_control/LiveControlTracker.h).
     // The values are the committed ones of the control array, each with its object id.
     void applyLiveControlProfile(bool enabled, const std::vector<std::pair<quint32, const LiveControlValue *>> &values);
 

@@ -9,7 +9,7 @@
 #include "commands/CommandExecutor.h"
 #include "commands/FixtureCreationCommands.h"
 #include "platform_definitions/PlatformDefinition.h"
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 #include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/CanvasProperties.h"
 

@@ -1,8 +1,8 @@
 #include "appengine/tools/FixturePainterProject.h"
 
-#include "commands/helpers/FixtureEditHelpers.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/FixtureEditHelpers.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "fixture_library/FixtureLibrary.h"
 #include "fixture_library/FixtureLibraryModels.h"
 #include "topology/FixtureTopology.h"

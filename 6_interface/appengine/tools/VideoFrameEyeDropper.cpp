@@ -4,7 +4,7 @@
 #include "appengine/tools/PresetEditor.h"
 
 #include "appengine/tools/CanvasActiveArea.h"
-#include "commands/helpers/VideoSnapshotReset.h"
+#include "command_helpers/VideoSnapshotReset.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/VideoProperties.h"

@@ -5,7 +5,7 @@
 
 #include "topology/PanelTopology.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/FixtureUsageTracker.h"
 #include "zentavo_objects/ParameterWriteList.h"

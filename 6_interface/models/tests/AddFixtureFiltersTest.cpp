@@ -3,7 +3,7 @@
 
 #include "appengine/editing/UndoStack.h"
 #include "appengine/state/StateMachine.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/tests/CommandHarness.h"
 #include "platform_definitions/FerroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"

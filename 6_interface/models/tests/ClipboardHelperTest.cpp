@@ -4,7 +4,7 @@
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 #include "commands/tests/CommandHarness.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "zentavo_objects/CanvasProperties.h"

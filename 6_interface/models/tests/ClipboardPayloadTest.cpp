@@ -1,7 +1,7 @@
 #include "models/ClipboardPayload.h"
 #include "models/ClipboardContent.h"
 
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 #include "commands/tests/CommandHarness.h"
 #include "testing/Bytes.h"
 #include "zentavo_objects/Fixture.h"

@@ -1,7 +1,7 @@
 #include "models/FrameUserNumberModel.h"
 
+#include "command_helpers/FrameStoreDirectory.h"
 #include "commands/FrameMetadataCommands.h"
-#include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/FrameStoreProject.h"
 

@@ -8,9 +8,9 @@
 
 #include "models/tests/PanelProjectTesting.h"
 
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "testing/Grabs.h"
+#include "topology/PanelTopology.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -9,8 +9,8 @@
 #include "models/tests/PanelProjectTesting.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
+#include "topology/PanelTopology.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "appengine/dialogs/MessageBoxes.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "mirel/PanelParameterHooks.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "topology/PanelTopology.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -2,16 +2,16 @@
 // groups, separators and tile sizes as laid out, the separator arrow and its cache, clicks on
 // tiles, groups and the strip as list requests, double clicks, status tips, a destroyed tile and
 // the painted tile.
-#include "widgets/pipeline/PipelineWidget.h"
-#include "widgets/pipeline/PipelineLayouts.h"
-#include "widgets/pipeline/PipelineTileGroupWidget.h"
-#include "widgets/pipeline/PipelineTileWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/tests/PanelDoubles.h"
+#include "pipeline_strip/PipelineWidget.h"
+#include "pipeline_strip/PipelineLayouts.h"
+#include "pipeline_strip/PipelineTileGroupWidget.h"
+#include "pipeline_strip/PipelineTileWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/tests/PanelDoubles.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
-#include "appengine/pipeline/PipelineTile.h"
 #include "appengine/selection/PropertyWidgetList.h"
+#include "engine_record/ZentavoAppEngine.h"
+#include "pipeline_tiles/PipelineTile.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "testing/Grabs.h"
 #include "zentavo_objects/IconFiles.h"

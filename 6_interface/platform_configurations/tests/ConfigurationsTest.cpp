@@ -15,8 +15,6 @@
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/selection/IdChangeSet.h"
@@ -24,6 +22,8 @@
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/PresetEditor.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "hardware/HistogramData.h"
 #include "models/CalvioSupportTracker.h"
 #include "models/RedundancyErrorMonitor.h"

@@ -4,10 +4,10 @@
 // the state XML under the cleaned serial (xmllint reads it); a failed export, a destination that
 // cannot be written or no status record give a critical box and leave nothing behind.
 
-#include "widgets/processor_status/CaskoStatusWidget.h"
-#include "widgets/processor_status/NerinStatusWidget.h"
-#include "widgets/processor_status/ProcessorStatusWidget.h"
-#include "widgets/processor_status/SelvinStatusWidget.h"
+#include "processor_status_pages/CaskoStatusWidget.h"
+#include "processor_status_pages/NerinStatusWidget.h"
+#include "processor_status_pages/ProcessorStatusWidget.h"
+#include "processor_status_pages/SelvinStatusWidget.h"
 
 #include "FileBrowserTesting.h"
 #include "SettingsStore.h"

@@ -3,9 +3,9 @@
 // the fitted hardware hides), the uptime refresh that runs only while a page is shown, and the
 // values that stay shown across a language change.
 
-#include "widgets/processor_status/CaskoStatusWidget.h"
-#include "widgets/processor_status/NerinStatusWidget.h"
-#include "widgets/processor_status/SelvinStatusWidget.h"
+#include "processor_status_pages/CaskoStatusWidget.h"
+#include "processor_status_pages/NerinStatusWidget.h"
+#include "processor_status_pages/SelvinStatusWidget.h"
 
 #include "StatusPagesTesting.h"
 

@@ -10,7 +10,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/PresetEditor.h"
 #include "commands/tests/CommandHarness.h"
-#include "panel_comms/live_control/LiveControlTracker.h"
+#include "live_control/LiveControlTracker.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "testing/LogCapture.h"
 #include "zentavo_objects/Fixture.h"

@@ -4,8 +4,8 @@
 
 #include "appengine/dialogs/Dialogs.h"
 #include "appengine/dialogs/MessageBoxes.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "commands/FrameMetadataCommands.h"
-#include "commands/helpers/FrameStoreDirectory.h"
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/FrameStoreProject.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"

@@ -5,8 +5,8 @@
 
 #include "appengine/notifications/NotificationController.h"
 #include "commands/tests/CommandHarness.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlState.h"

@@ -3,7 +3,7 @@
 #include "property_models/tests/PropertyModelTesting.h"
 
 #include "commands/tests/CommandHarness.h"
-#include "panel_comms/live_control/LiveControlTracker.h"
+#include "live_control/LiveControlTracker.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlValue.h"

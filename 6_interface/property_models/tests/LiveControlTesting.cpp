@@ -1,6 +1,6 @@
 #include "property_models/tests/LiveControlTesting.h"
 
-#include "appengine/live_control/LiveControlLibrary.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "zentavo_objects/IpControlProfile.h"
 #include "zentavo_objects/LiveControlProfile.h"
 #include "zentavo_objects/LiveControlState.h"

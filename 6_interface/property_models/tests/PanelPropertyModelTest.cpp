@@ -17,7 +17,7 @@
 #include "commands/DorskCommands.h"
 #include "commands/tests/CommandHarness.h"
 #include "models/tests/PanelProjectTesting.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/DorskConfiguration.h"
 
 #include "testing/Bytes.h"

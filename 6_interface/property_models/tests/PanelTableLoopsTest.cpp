@@ -10,8 +10,8 @@
 #include "models/PanelFilterModel.h"
 #include "models/PanelModel.h"
 #include "models/tests/PanelProjectTesting.h"
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/PanelNetworkState.h"
 #include "zentavo_objects/ProjectProperties.h"
 

@@ -3,7 +3,7 @@
 // and the forwarding of one stored object's or array's committed changes to a handler, as the
 // platform configuration forwards them in the program. Main thread only.
 
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include "appengine/dialogs/MessageBoxes.h"
 

@@ -9,8 +9,8 @@
 
 #include "appengine/notifications/NotificationController.h"
 #include "hardware/TimingCoordinator.h"
-#include "hardware/simulation/blocks/HdmiGatedInput.h"
 #include "hardware/tests/SimulatedFpga.h"
+#include "hardware_simulation/blocks/HdmiGatedInput.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "video_engine/ZentavoVideoProcessor.h"
 #include "zentavo_objects/CanvasProperties.h"

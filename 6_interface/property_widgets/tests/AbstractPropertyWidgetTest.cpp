@@ -1,8 +1,8 @@
 // The panel base: the four value helpers (no signal reaches the model, the former blocking
 // state comes back), plain-text labels, and the view's binding, reads and edits with a model,
 // without one and after it is gone.
-#include "widgets/property_widgets/AbstractPropertyWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/AbstractPropertyWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "vortan_widgets/AbstractSliderSpinBoxHelper.h"
 

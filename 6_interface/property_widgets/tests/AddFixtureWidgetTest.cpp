@@ -5,16 +5,16 @@
 // bar, its platform rules and its remembered tree height. The proxy has a model tester attached
 // throughout; rows are compared as short strings.
 
-#include "widgets/property_widgets/AddFixtureWidget.h"
+#include "property_widgets/AddFixtureWidget.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 
 #include "widgets/tests/FixtureTypesLibrary.h"
 
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/settings/VersionedSettings.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/FixturePainter.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "models/AddFixtureProxyModel.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"

@@ -3,9 +3,9 @@
 // a pending custom size), the pitch list, the unit, HDR and background rows, the grid spacing, the
 // model's actions on the buttons, and a withdrawn configuration followed by a new one with the size
 // list still readable (the list reads the platform definition the panel keeps).
-#include "widgets/property_widgets/CanvasPropertiesWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
-#include "widgets/property_widgets/tests/FeatureConfiguration.h"
+#include "property_widgets/CanvasPropertiesWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/tests/FeatureConfiguration.h"
 
 #include "widgets/controls/ColourButton.h"
 #include "widgets/editors/PositionSpinBox.h"

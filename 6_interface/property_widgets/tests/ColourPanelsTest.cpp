@@ -2,16 +2,16 @@
 // colour model: what each control sends in the model's integer scales, what a model value shows,
 // the mixed state of a value with no single value, the flags (live-control marks, hidden rows) and
 // the Calvio note's texts and colours.
-#include "widgets/property_widgets/ColourGainPropertiesWidget.h"
-#include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
-#include "widgets/property_widgets/ColourPropertiesWidget.h"
-#include "widgets/property_widgets/GlobalColourPropertiesWidget.h"
-#include "widgets/property_widgets/MirelToolActions.h"
-#include "widgets/property_widgets/SpectrelColourPropertiesWidget.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
-#include "widgets/property_widgets/VeridelControlWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
-#include "widgets/property_widgets/tests/FeatureConfiguration.h"
+#include "property_widgets/ColourGainPropertiesWidget.h"
+#include "property_widgets/ColourLuminancePropertiesWidget.h"
+#include "property_widgets/ColourPropertiesWidget.h"
+#include "property_widgets/GlobalColourPropertiesWidget.h"
+#include "property_widgets/MirelToolActions.h"
+#include "property_widgets/SpectrelColourPropertiesWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/VeridelControlWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/tests/FeatureConfiguration.h"
 
 #include "widgets/editors/SpinBoxWithoutZeros.h"
 #include "widgets/labels/ControlledPropertyLabel.h"

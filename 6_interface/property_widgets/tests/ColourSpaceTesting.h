@@ -4,10 +4,10 @@
 // stand-ins of the right kinds (two video inputs, the second current; fixture types of classes 0
 // and 1), and that holds fake property models under the input and output colour-space ids.
 
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/selection/PropertyId.h"
+#include "engine_record/ToolSet.h"
 #include "models/FixtureTemplateModel.h"
 #include "property_models/ColourSpaceTargetsLayerModel.h"
 #include "zentavo_objects/FixtureTemplateNames.h"

@@ -4,13 +4,13 @@
 // the buttons' actions) and its hide ending a pick from the video on the real interface state
 // machine; colour curves (choice, none, the stacking switch); the 3D LUT panel (strength typing
 // and steps, the name row, plain-text names).
-#include "widgets/property_widgets/ColourCorrectionPropertiesWidget.h"
-#include "widgets/property_widgets/ColourCurvesPropertiesWidget.h"
-#include "widgets/property_widgets/ColourLutPropertiesWidget.h"
-#include "widgets/property_widgets/ColourReplacePropertiesWidget.h"
-#include "widgets/property_widgets/ColourStagePanelEditors.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
-#include "widgets/property_widgets/tests/StackingPanel.h"
+#include "property_widgets/ColourCorrectionPropertiesWidget.h"
+#include "property_widgets/ColourCurvesPropertiesWidget.h"
+#include "property_widgets/ColourLutPropertiesWidget.h"
+#include "property_widgets/ColourReplacePropertiesWidget.h"
+#include "property_widgets/ColourStagePanelEditors.h"
+#include "property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/tests/StackingPanel.h"
 
 #include "widgets/controls/ColourButton.h"
 

@@ -2,8 +2,8 @@
 // settings shown and sent, mixed values, and the readings taken from column 1 and cleared when
 // the rows are replaced.
 
-#include "widgets/property_widgets/DorskPropertiesWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/DorskPropertiesWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "models/ParameterModel.h"
 #include "vortan_widgets/VortanSlider.h"

@@ -2,8 +2,8 @@
 // units, role texts and the local column, status texts, colours and pictures, the time-out range,
 // a refused switch and the failover button.
 
-#include "widgets/property_widgets/FailoverPropertiesWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/FailoverPropertiesWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "property_models/FailoverPropertyModel.h"
 #include "testing/Grabs.h"

@@ -4,11 +4,11 @@
 // and refuses edits when told; a platform configuration that holds such a model under an id; and
 // a translator that turns one context's texts into upper case.
 
-#include "appengine/engine/ZentavoAppEngine.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include <QAction>
 #include <QTranslator>

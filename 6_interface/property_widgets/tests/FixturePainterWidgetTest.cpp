@@ -2,7 +2,7 @@
 // model: its title, shape bar and pages follow the machine's add-fixture and array states, its
 // buttons and check box are the model's actions and property 16, and the platform's rotation
 // support decides whether the shape tool bar shows.
-#include "widgets/property_widgets/FixturePainterWidget.h"
+#include "property_widgets/FixturePainterWidget.h"
 
 #include "widgets/array_tools/ArrayToolCircleWidget.h"
 #include "widgets/array_tools/ArrayToolGridWidget.h"

@@ -1,9 +1,9 @@
 // The fixture panel over a fake fixture model: what each value shows (a table), the flags, the
 // refresh order, steps against commits, the right-angle mode, the two action buttons and their
 // texts, and that nothing shown from the model goes back to it as an edit.
-#include "widgets/property_widgets/FixturePropertiesWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/FixturePropertiesWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "widgets/editors/PositionSpinBox.h"
 #include "widgets/editors/RotationSpinBox.h"

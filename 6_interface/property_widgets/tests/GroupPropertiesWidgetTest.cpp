@@ -1,9 +1,9 @@
 // The group panel over a fake group model: the default name as placeholder and the last-shown
 // name guard, the colour and its open picker, steps against commits, the nine snap buttons, the
 // live-control indicators and the flags, and that nothing shown from the model goes back to it.
-#include "widgets/property_widgets/GroupPropertiesWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/GroupPropertiesWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "widgets/controls/ColourButton.h"
 #include "widgets/editors/PositionSpinBox.h"

@@ -2,8 +2,8 @@
 // the model, a panel without layers, and a rebinding; then over the real layer property model and
 // command stack: picking, renaming in place (Enter keeps, Escape cancels), and the add and remove
 // buttons.
-#include "widgets/property_widgets/LayersWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/LayersWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "property_models/LayerPropertyModel.h"
 #include "property_models/tests/PropertyModelTesting.h"

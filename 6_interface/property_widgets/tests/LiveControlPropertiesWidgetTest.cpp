@@ -3,15 +3,15 @@
 // with its range by the profile's channel count, the profile choice ("None" clears), typed numbers
 // sent once, the stacking mode, id, name, members and errors, the front buttons and the frame
 // pick, the section flags, the remembered channel table height and the language change.
-#include "widgets/property_widgets/LiveControlPropertiesWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/LiveControlPropertiesWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "widgets/presets/FramePickerButton.h"
 
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "appengine/settings/VersionedSettings.h"
 #include "appengine/tests/SettingsStore.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "property_models/LiveControlProfilePropertyModel.h"
 #include "property_models/PropertyValues.h"
 #include "vortan_widgets/SegmentedControl.h"

@@ -1,12 +1,12 @@
 // The canvas's Mirel mode tool behind the adjustment link: its notices reach a panel built before
 // the binding, its actions replace the stand-ins, and its destruction unbinds it.
 
+#include "property_widgets/MirelAdjustmentLink.h"
+#include "property_widgets/MirelAdjustmentToolBinding.h"
+#include "property_widgets/MirelModeAdjustmentControl.h"
+#include "property_widgets/MirelModeAdjustmentWidget.h"
 #include "widgets/canvas/MirelModeTool.h"
 #include "widgets/editors/ThumbWheelWidget.h"
-#include "widgets/property_widgets/MirelAdjustmentLink.h"
-#include "widgets/property_widgets/MirelAdjustmentToolBinding.h"
-#include "widgets/property_widgets/MirelModeAdjustmentControl.h"
-#include "widgets/property_widgets/MirelModeAdjustmentWidget.h"
 
 #include "vortan_widgets/ActionCheckBox.h"
 

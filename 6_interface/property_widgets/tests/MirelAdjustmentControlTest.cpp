@@ -1,10 +1,10 @@
 // The Mirel adjustment control: step summing on the flush timer (fired by sent timer events), the
 // tool's nudges, the frame while held, titles, key hints and seam relabelling.
 
+#include "property_widgets/MirelAdjustmentLink.h"
+#include "property_widgets/MirelModeAdjustmentControl.h"
+#include "property_widgets/tests/MirelRecordingTool.h"
 #include "widgets/editors/ThumbWheelWidget.h"
-#include "widgets/property_widgets/MirelAdjustmentLink.h"
-#include "widgets/property_widgets/MirelModeAdjustmentControl.h"
-#include "widgets/property_widgets/tests/MirelRecordingTool.h"
 
 #include "mirel/MirelInterface.h"
 #include "testing/Grabs.h"

@@ -1,13 +1,13 @@
 // The Mirel adjustment panel: the screen states of edit mode and switches, the colour pages and
 // their tints, the seam hint, the reset question, the stacking overlays and the binding.
 
-#include "widgets/property_widgets/ColourLuminancePropertiesWidget.h"
-#include "widgets/property_widgets/MirelAdjustmentLink.h"
-#include "widgets/property_widgets/MirelModeAdjustmentControl.h"
-#include "widgets/property_widgets/MirelModeAdjustmentWidget.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
-#include "widgets/property_widgets/tests/MirelRecordingTool.h"
-#include "widgets/property_widgets/tests/StackingPanel.h"
+#include "property_widgets/ColourLuminancePropertiesWidget.h"
+#include "property_widgets/MirelAdjustmentLink.h"
+#include "property_widgets/MirelModeAdjustmentControl.h"
+#include "property_widgets/MirelModeAdjustmentWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/tests/MirelRecordingTool.h"
+#include "property_widgets/tests/StackingPanel.h"
 
 #include "appengine/dialogs/MessageBoxes.h"
 #include "mirel/MirelInterface.h"

@@ -3,7 +3,7 @@
 // every nudge and reset and reports the held types it is given, and the firing of a timer by a
 // sent timer event (no real time passes).
 
-#include "widgets/property_widgets/MirelAdjustmentLink.h"
+#include "property_widgets/MirelAdjustmentLink.h"
 
 #include <QCoreApplication>
 #include <QTimer>

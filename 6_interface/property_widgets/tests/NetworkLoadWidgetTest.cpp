@@ -1,8 +1,8 @@
 // The load gauge painted over a fake output model and the real platform definitions: bar fills
 // and colours, the rows of untrunked, paired and trunked platforms, the tool tips and the sizes.
 
-#include "widgets/property_widgets/NetworkLoadWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/NetworkLoadWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "platform_definitions/DunloPlatformDefinition.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"

@@ -1,8 +1,8 @@
 // The loop redundancy editor over a fake output model: the row texts per platform, the status of
 // each loop, and the staged edit with Apply, Cancel, a refused apply and hiding.
 
-#include "widgets/property_widgets/NetworkRedundancyWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/NetworkRedundancyWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"

@@ -3,7 +3,7 @@
 // configuration without models whose registry names the ids that have one, and a panel of a
 // given width that counts how often it was shown and hidden.
 
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_configurations/PlatformConfiguration.h"

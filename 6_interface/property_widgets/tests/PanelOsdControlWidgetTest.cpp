@@ -7,8 +7,8 @@
 
 #include "appengine/selection/SelectionManager.h"
 #include "appengine/wall/PanelOsdController.h"
+#include "property_widgets/PanelOsdControlWidget.h"
 #include "testing/Grabs.h"
-#include "widgets/property_widgets/PanelOsdControlWidget.h"
 #include "widgets/system_panels/PanelOsdShortcutsWidget.h"
 #include "zentavo_objects/IconFiles.h"
 

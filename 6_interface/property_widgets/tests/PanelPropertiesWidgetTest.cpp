@@ -3,11 +3,11 @@
 // table filtered by the panel concerned, persistent editors on the editable parameter rows after
 // each reset, the root-node name (sent only when changed, at most 252 UTF-8 bytes, refused names
 // put back), the remembered table heights, the model's actions and the language change.
-#include "widgets/property_widgets/PanelPropertiesWidget.h"
-#include "widgets/property_widgets/DorskPropertiesWidget.h"
-#include "widgets/property_widgets/PanelOsdControlWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/PanelPropertiesWidget.h"
+#include "property_widgets/DorskPropertiesWidget.h"
+#include "property_widgets/PanelOsdControlWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "appengine/settings/VersionedSettings.h"
 #include "appengine/tests/SettingsStore.h"

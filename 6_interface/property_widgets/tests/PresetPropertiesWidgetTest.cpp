@@ -2,9 +2,9 @@
 // keep a mixed selection from being renamed or retimed by a focus change, fade times in seconds
 // against milliseconds, the tri-state transition box, the rows that the model's flags hide, and
 // a refused edit showing the model's value again.
-#include "widgets/property_widgets/PresetPropertiesWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/PresetPropertiesWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "testing/Grabs.h"
 

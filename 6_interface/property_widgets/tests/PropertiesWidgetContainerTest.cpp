@@ -1,8 +1,8 @@
 // The panel frame: its texts, the content widget it holds, Close and Pin as signals, and the
 // flash in the grab; binding a model (its tool-bar action, the title, the refresh hook), actions
 // added to it, and the Pin button's pictures.
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "testing/Grabs.h"
 #include "zentavo_objects/IconFiles.h"

@@ -3,12 +3,12 @@
 // list changes against the resulting panel order and the number of panels moved, the ids without
 // a panel, activation, pins and Close, the wheel, the column's width, a rebuild, drags, and a
 // grab of the shown column.
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/PropertiesWidgetContainer.h"
-#include "widgets/property_widgets/tests/PanelDoubles.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/PropertiesWidgetContainer.h"
+#include "property_widgets/tests/PanelDoubles.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/PropertyWidgetList.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "platform_definitions/VarroPlatformDefinition.h"

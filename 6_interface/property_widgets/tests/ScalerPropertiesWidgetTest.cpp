@@ -3,9 +3,9 @@
 // the preset tool, the interpolation segments, the flags (live-control indicator, hidden sections,
 // the low-latency message), the model's actions on the buttons and the language change; and the
 // sampling section over the real scaler model with and without the interpolation feature.
-#include "widgets/property_widgets/ScalerPropertiesWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/ScalerPropertiesWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "widgets/labels/ControlledPropertyLabel.h"
 

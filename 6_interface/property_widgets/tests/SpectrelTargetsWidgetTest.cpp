@@ -1,8 +1,8 @@
 // The targets editor over a fake colour-space model: what each control shows for the model's
 // values, which edits reach the model (and how often), the kind lists and their filter, the white
 // pages chosen by the flags and the focus chain.
-#include "widgets/property_widgets/SpectrelTargetsWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/SpectrelTargetsWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "property_models/ColourTargetsPropertyModel.h"
 #include "vortan_widgets/DragValWidget.h"

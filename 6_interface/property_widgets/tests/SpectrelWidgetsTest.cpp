@@ -1,14 +1,14 @@
 // The calibration mode's task strip, gamut chart and tool bar over a configuration whose chart
 // layers and property models are small fakes: the buttons and their actions, the overlays'
 // models, the focus areas, the zooms, the reference gamuts by pixel probes and the tool bar.
-#include "widgets/property_widgets/SpectrelTaskWidget.h"
-#include "widgets/property_widgets/SpectrelWidget.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/SpectrelTaskWidget.h"
+#include "property_widgets/SpectrelWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/selection/PropertyId.h"
 #include "appengine/tools/SpectrelTool.h"
+#include "engine_record/ToolSet.h"
 #include "property_models/ColourSpaceTargetsLayerModel.h"
 #include "testing/Grabs.h"
 #include "vortan_widgets/ColourTargetItem.h"

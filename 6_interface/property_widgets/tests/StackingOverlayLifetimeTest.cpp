@@ -1,10 +1,10 @@
 // An overlay deletes itself when its target goes, so a container that replaces its content while
 // following must not delete that overlay a second time. Built into a program of its own under
 // AddressSanitizer too, where a second delete stops the test.
-#include "widgets/property_widgets/StackingOverlayWidget.h"
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
 
-#include "widgets/property_widgets/tests/StackingPanel.h"
+#include "property_widgets/tests/StackingPanel.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The stacking overlays: when they show, how they follow their target's geometry (one relayout
 // per pass of the event loop), the anchored rectangles, presses, and what they paint.
-#include "widgets/property_widgets/AnchoredStackingOverlay.h"
-#include "widgets/property_widgets/DiagonallyAnchoredStackingOverlay.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/AnchoredStackingOverlay.h"
+#include "property_widgets/DiagonallyAnchoredStackingOverlay.h"
+#include "property_widgets/StackingOverlayWidget.h"
 
-#include "widgets/property_widgets/tests/StackingPanel.h"
+#include "property_widgets/tests/StackingPanel.h"
 
 #include "testing/Grabs.h"
 

@@ -3,8 +3,8 @@
 // their user edits to the model, one action of its own, and the model's action for property 6 in
 // its title bar; and the stacking state reported by the shared fake model.
 
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "property_models/StackingPropertyModel.h"
 #include "zentavo_objects/IconFiles.h"

@@ -1,11 +1,11 @@
 // The stacking container: the toggle and the section's state per mode and group state, the
 // overlays while following, the toggle's edit, texts, the green flash, and that nothing reaches
 // the model from the covered section.
-#include "widgets/property_widgets/StackingPropertiesWidgetContainer.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
-#include "widgets/property_widgets/StackingWidgetButton.h"
+#include "property_widgets/StackingPropertiesWidgetContainer.h"
+#include "property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/StackingWidgetButton.h"
 
-#include "widgets/property_widgets/tests/StackingPanel.h"
+#include "property_widgets/tests/StackingPanel.h"
 
 #include "testing/Grabs.h"
 #include "zentavo_objects/IconFiles.h"

@@ -1,10 +1,10 @@
 // The Veridel section over a fake colour model: the value mappings of its couplings, what the
 // model shows without being sent back, mixed values, the batch list and its current entry, the
 // flags and live-control marks, the preview gains reaching the plot, and the translated texts.
-#include "widgets/property_widgets/VeridelControlWidget.h"
-#include "widgets/property_widgets/VeridelPlotDisplay.h"
-#include "widgets/property_widgets/VeridelPlotWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/VeridelControlWidget.h"
+#include "property_widgets/VeridelPlotDisplay.h"
+#include "property_widgets/VeridelPlotWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include "widgets/editors/SpinBoxWithoutZeros.h"
 #include "widgets/labels/ControlledPropertyLabel.h"

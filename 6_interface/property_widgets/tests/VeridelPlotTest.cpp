@@ -2,9 +2,9 @@
 // and its absence, the caching of background, gradient and composed picture, the wavelength
 // strip's untranslated title and the translated vertical title. Arrays of unequal length are
 // drawn without reading past the shortest (this file also runs under AddressSanitizer).
-#include "widgets/property_widgets/VeridelPlotDisplay.h"
-#include "widgets/property_widgets/VeridelPlotWidget.h"
-#include "widgets/property_widgets/VeridelWavelengthAxisDisplay.h"
+#include "property_widgets/VeridelPlotDisplay.h"
+#include "property_widgets/VeridelPlotWidget.h"
+#include "property_widgets/VeridelWavelengthAxisDisplay.h"
 
 #include "testing/Grabs.h"
 

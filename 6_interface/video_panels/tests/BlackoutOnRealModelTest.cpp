@@ -1,7 +1,7 @@
 // The blackout panel over the real blackout model and command stack of a project: a finished fade
 // time edit is one undoable command, an undo comes back into the spin box without another command,
 // and following a stack leader disables the switch and the content.
-#include "widgets/video_panels/BlackoutPropertiesWidget.h"
+#include "video_panels/BlackoutPropertiesWidget.h"
 
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/FrameStoreProject.h"

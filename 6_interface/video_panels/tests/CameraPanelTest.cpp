@@ -3,26 +3,26 @@
 // of 12 and 17, the reset and lock actions (the camera reset moved, never doubled, when another
 // model is bound), the hidden-marker lock, the enable matrix while following a stack leader with
 // its two overlays, the label columns lined up after a retranslation, and grabs of the panel.
-#include "widgets/video_panels/CameraPropertiesWidget.h"
+#include "video_panels/CameraPropertiesWidget.h"
 
-#include "widgets/video_panels/FrameRemappingPropertiesWidget.h"
-#include "widgets/video_panels/FrmPropertiesWidget.h"
-#include "widgets/video_panels/GenlockPhaseOffsetWidget.h"
-#include "widgets/video_panels/GenlockPropertiesWidget.h"
-#include "widgets/video_panels/GenlockSourceWidget.h"
-#include "widgets/video_panels/HiddenMarkerPropertiesWidget.h"
-#include "widgets/video_panels/QuentEyeWidget.h"
-#include "widgets/video_panels/QuentWidget.h"
-#include "widgets/video_panels/VideoPanelEditors.h"
+#include "video_panels/FrameRemappingPropertiesWidget.h"
+#include "video_panels/FrmPropertiesWidget.h"
+#include "video_panels/GenlockPhaseOffsetWidget.h"
+#include "video_panels/GenlockPropertiesWidget.h"
+#include "video_panels/GenlockSourceWidget.h"
+#include "video_panels/HiddenMarkerPropertiesWidget.h"
+#include "video_panels/QuentEyeWidget.h"
+#include "video_panels/QuentWidget.h"
+#include "video_panels/VideoPanelEditors.h"
 
 #include "widgets/tests/RecordingPropertyModel.h"
 
 #include "appengine/selection/PropertyId.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 #include "testing/Grabs.h"
 #include "vortan_widgets/VortanToolButton.h"
 #include "widgets/base/StyledFrame.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
 #include "zentavo_objects/StackingTypes.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // multiplication factor with their ids, the bound on the row count, the list shown from the flags
 // of the first frame's type, the warning from the flags of 53 only, one write per offset edit with
 // both coordinates, the type's page following the model, and the colour through the picker.
-#include "widgets/video_panels/FrameRemappingPropertiesWidget.h"
+#include "video_panels/FrameRemappingPropertiesWidget.h"
 
+#include "video_panels/tests/MultiplierPlatform.h"
 #include "widgets/tests/RecordingPropertyModel.h"
-#include "widgets/video_panels/tests/MultiplierPlatform.h"
 
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"

@@ -1,7 +1,7 @@
 // The frame user-number grid over the real number model and over a small standard model: five
 // rows of ten buttons, the frame's own number marked, numbers of other frames disabled with the
 // frame's name shown as typed, presses, re-marking, rows inserted and removed, hiding while empty.
-#include "widgets/video_panels/FrameUserNumberArrayWidget.h"
+#include "video_panels/FrameUserNumberArrayWidget.h"
 
 #include "models/FrameUserNumberModel.h"
 #include "testing/Grabs.h"

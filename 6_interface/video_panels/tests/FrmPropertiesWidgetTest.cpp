@@ -2,10 +2,10 @@
 // range from the platform, one write per chosen factor and none for a value from the model, a
 // refused factor showing the model's again, and the result label shown, styled and enabled from
 // the flags.
-#include "widgets/video_panels/FrmPropertiesWidget.h"
+#include "video_panels/FrmPropertiesWidget.h"
 
+#include "video_panels/tests/MultiplierPlatform.h"
 #include "widgets/tests/RecordingPropertyModel.h"
-#include "widgets/video_panels/tests/MultiplierPlatform.h"
 
 #include "testing/Grabs.h"
 #include "widgets/style/ZentavoStyle.h"

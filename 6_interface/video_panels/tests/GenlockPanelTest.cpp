@@ -2,14 +2,14 @@
 // recording property model: rows per genlock source of the platform, lock states and warnings,
 // the internal rate limited to its range and written once per finished edit, the phase offset
 // pages and ranges, steps sent to the model, and no write for any value from the model.
-#include "widgets/video_panels/GenlockPhaseOffsetWidget.h"
-#include "widgets/video_panels/GenlockPropertiesWidget.h"
-#include "widgets/video_panels/GenlockSourceWidget.h"
-#include "widgets/video_panels/StepperSpinBox.h"
+#include "video_panels/GenlockPhaseOffsetWidget.h"
+#include "video_panels/GenlockPropertiesWidget.h"
+#include "video_panels/GenlockSourceWidget.h"
+#include "video_panels/StepperSpinBox.h"
 
 #include "widgets/tests/RecordingPropertyModel.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "platform_definitions/VarroPlatformDefinition.h"

@@ -2,7 +2,7 @@
 // project: a panel edit is one undoable command on the global set or on the selected groups'
 // overrides (never both), an undo comes back into the panel without another command, and with no
 // group selected the override panel shows no values and only the mode row.
-#include "widgets/video_panels/HiddenMarkerPropertiesWidget.h"
+#include "video_panels/HiddenMarkerPropertiesWidget.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/tests/CommandHarness.h"

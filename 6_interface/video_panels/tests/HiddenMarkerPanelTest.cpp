@@ -2,18 +2,18 @@
 // invalid values of the override model, the output frame picker's set rules and its bounded
 // button count, what stays editable with no image, under the lock and with the container
 // disabled, one write per edit, the stacking overlay's band and the label column.
-#include "widgets/video_panels/HiddenMarkerPropertiesWidget.h"
-#include "widgets/video_panels/OutputFramePickerWidget.h"
+#include "video_panels/HiddenMarkerPropertiesWidget.h"
+#include "video_panels/OutputFramePickerWidget.h"
 
+#include "video_panels/tests/MultiplierPlatform.h"
 #include "widgets/tests/RecordingPropertyModel.h"
-#include "widgets/video_panels/tests/MultiplierPlatform.h"
 
 #include "property_models/HiddenMarkerPropertyModel.h"
+#include "property_widgets/AnchoredStackingOverlay.h"
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"
 #include "vortan_core/ScaleMode.h"
 #include "vortan_widgets/SegmentedControl.h"
-#include "widgets/property_widgets/AnchoredStackingOverlay.h"
 
 #include <QAction>
 #include <QCheckBox>

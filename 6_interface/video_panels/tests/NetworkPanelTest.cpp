@@ -4,11 +4,11 @@
 // load gauge under the variant, the low-latency warning's colour, the capacity warning, the
 // redundancy header buttons, the stacking overlay and what stays editable under it, the aligned
 // label columns and the editor column's factory.
-#include "widgets/video_panels/NetworkPropertiesWidget.h"
-#include "widgets/video_panels/VideoPanelEditors.h"
+#include "video_panels/NetworkPropertiesWidget.h"
+#include "video_panels/VideoPanelEditors.h"
 
+#include "video_panels/tests/OutputModelConfiguration.h"
 #include "widgets/tests/RecordingPropertyModel.h"
-#include "widgets/video_panels/tests/OutputModelConfiguration.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
@@ -17,15 +17,15 @@
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "property_models/StackingPropertyModel.h"
+#include "property_widgets/NetworkLoadWidget.h"
+#include "property_widgets/NetworkRedundancyWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 #include "testing/Grabs.h"
+#include "video_panels/FrmPropertiesWidget.h"
+#include "video_panels/GenlockPropertiesWidget.h"
 #include "vortan_widgets/ActionCheckBox.h"
 #include "vortan_widgets/VortanToolButton.h"
-#include "widgets/property_widgets/NetworkLoadWidget.h"
-#include "widgets/property_widgets/NetworkRedundancyWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
-#include "widgets/video_panels/FrmPropertiesWidget.h"
-#include "widgets/video_panels/GenlockPropertiesWidget.h"
 
 #include <QAction>
 #include <QComboBox>

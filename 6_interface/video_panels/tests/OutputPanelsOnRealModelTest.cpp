@@ -2,14 +2,14 @@
 // command stack of a project: each edit is one undoable command, the committed value comes back
 // into the panel (the remapping row's page follows the committed type), and an undo shows the old
 // value again without another command.
-#include "widgets/video_panels/FrameRemappingPropertiesWidget.h"
-#include "widgets/video_panels/NetworkPropertiesWidget.h"
-#include "widgets/video_panels/tests/OutputModelConfiguration.h"
+#include "video_panels/FrameRemappingPropertiesWidget.h"
+#include "video_panels/NetworkPropertiesWidget.h"
+#include "video_panels/tests/OutputModelConfiguration.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications/NotificationController.h"
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/SettingsProject.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "property_models/OutputPropertyModel.h"

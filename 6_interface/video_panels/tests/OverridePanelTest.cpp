@@ -1,12 +1,12 @@
 // The override panel over fake overrides, colour override and hidden-marker override models.
 
-#include "widgets/video_panels/OverridePropertiesWidget.h"
+#include "video_panels/OverridePropertiesWidget.h"
 
-#include "widgets/property_widgets/ColourGainPropertiesWidget.h"
-#include "widgets/property_widgets/ColourPropertiesWidget.h"
-#include "widgets/property_widgets/VeridelControlWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
-#include "widgets/video_panels/HiddenMarkerPropertiesWidget.h"
+#include "property_widgets/ColourGainPropertiesWidget.h"
+#include "property_widgets/ColourPropertiesWidget.h"
+#include "property_widgets/VeridelControlWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
+#include "video_panels/HiddenMarkerPropertiesWidget.h"
 
 #include "appengine/selection/PropertyId.h"
 #include "property_models/OverridesPropertyModel.h"

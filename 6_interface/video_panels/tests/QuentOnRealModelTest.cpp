@@ -2,8 +2,8 @@
 // typed speed is stored as its exposure time and both fields show it, the light time at 50 Hz,
 // the dark time recomputed in the other unit when the mode changes, and the camera password
 // written as one undo step whose text does not hold it, and not again when the field is left.
-#include "widgets/video_panels/QuentCameraWidget.h"
-#include "widgets/video_panels/QuentEyeWidget.h"
+#include "video_panels/QuentCameraWidget.h"
+#include "video_panels/QuentEyeWidget.h"
 
 #include "commands/tests/CommandHarness.h"
 #include "commands/tests/SettingsProject.h"

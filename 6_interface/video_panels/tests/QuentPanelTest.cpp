@@ -3,9 +3,9 @@
 // edit, none for a value from the model), the flags, the dark time units and the light time, the
 // masked camera password written only when changed, the viewer switch and the performance
 // message, and the label columns measured over both editors.
-#include "widgets/video_panels/QuentCameraWidget.h"
-#include "widgets/video_panels/QuentEyeWidget.h"
-#include "widgets/video_panels/QuentWidget.h"
+#include "video_panels/QuentCameraWidget.h"
+#include "video_panels/QuentEyeWidget.h"
+#include "video_panels/QuentWidget.h"
 
 #include "widgets/tests/RecordingPropertyModel.h"
 

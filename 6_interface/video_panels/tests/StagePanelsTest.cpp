@@ -2,14 +2,14 @@
 // fade time editor's settings, one write per finished edit and none for a value from the model,
 // the row hidden by flags, stacking, the fallback frame's locks, panels without a model, and the
 // column of property editors making the panels of their ids.
+#include "video_panels/BlackoutPropertiesWidget.h"
+#include "video_panels/FallbackFramePropertiesWidget.h"
+#include "video_panels/FreezePropertiesWidget.h"
+#include "video_panels/VideoPanelEditors.h"
 #include "widgets/presets/FramePickerButton.h"
-#include "widgets/video_panels/BlackoutPropertiesWidget.h"
-#include "widgets/video_panels/FallbackFramePropertiesWidget.h"
-#include "widgets/video_panels/FreezePropertiesWidget.h"
-#include "widgets/video_panels/VideoPanelEditors.h"
 
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 #include "widgets/tests/RecordingPropertyModel.h"
 
 #include "appengine/selection/PropertyId.h"

@@ -2,8 +2,8 @@
 // real frame property model and frame list of a project: each edit is one undoable command, an
 // undo comes back into the editors without another, the buttons follow the frames added and
 // removed (under QAbstractItemModelTester, with the panel attached).
-#include "widgets/video_panels/FrameStoreWidget.h"
-#include "widgets/video_panels/TestPatternWidget.h"
+#include "video_panels/FrameStoreWidget.h"
+#include "video_panels/TestPatternWidget.h"
 
 #include "widgets/presets/FrameStoreArrayWidget.h"
 

@@ -4,15 +4,15 @@
 // writes (one per finished edit, none for a model value, refused edits shown again), its texts,
 // tool tips and the user-number popover; the container's tabs, style sheet, overlay over the
 // editor only and the blink of a refused double click; the editor column making the panel.
-#include "widgets/video_panels/FrameStoreWidget.h"
-#include "widgets/video_panels/FrameUserNumberArrayWidget.h"
-#include "widgets/video_panels/TestPatternPropertiesWidget.h"
-#include "widgets/video_panels/TestPatternWidget.h"
-#include "widgets/video_panels/VideoPanelEditors.h"
+#include "video_panels/FrameStoreWidget.h"
+#include "video_panels/FrameUserNumberArrayWidget.h"
+#include "video_panels/TestPatternPropertiesWidget.h"
+#include "video_panels/TestPatternWidget.h"
+#include "video_panels/VideoPanelEditors.h"
 
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
 #include "widgets/presets/FrameStoreArrayWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
 #include "widgets/tests/RecordingPropertyModel.h"
 
 #include "appengine/selection/PropertyId.h"

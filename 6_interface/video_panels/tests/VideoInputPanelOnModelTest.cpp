@@ -1,15 +1,15 @@
 // The video input panel over the real input model of an HDMI input, whose settings edits go
 // through the preset editor (on a manual clock) into the undo stack of the command harness.
 
-#include "widgets/video_panels/VideoInputPropertiesWidget.h"
+#include "video_panels/VideoInputPropertiesWidget.h"
 
 #include "appengine/tools/PresetEditor.h"
 #include "commands/tests/CommandHarness.h"
 #include "os/threads/WaitClock.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "property_models/VideoInputPropertyModel.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 #include "vortan_widgets/VortanSlider.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/VideoInputState.h"

@@ -1,18 +1,18 @@
-#include "widgets/video_panels/VideoInputPropertiesWidget.h"
+#include "video_panels/VideoInputPropertiesWidget.h"
 
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "property_models/VideoInputPropertyModel.h"
+#include "property_widgets/PropertyEditorsWidget.h"
+#include "property_widgets/StackingOverlayWidget.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 #include "testing/Grabs.h"
+#include "video_panels/VideoPanelEditors.h"
 #include "vortan_widgets/HistogramWidget.h"
 #include "vortan_widgets/ProgressiveDisclosureButton.h"
 #include "vortan_widgets/SegmentedControl.h"
 #include "vortan_widgets/SliderSpinBoxHelper.h"
 #include "vortan_widgets/VortanSlider.h"
 #include "widgets/labels/ControlledPropertyLabel.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
-#include "widgets/property_widgets/StackingOverlayWidget.h"
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
-#include "widgets/video_panels/VideoPanelEditors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

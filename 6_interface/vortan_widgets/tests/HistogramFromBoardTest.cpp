@@ -8,7 +8,7 @@
 #include "hardware/HdmiGatedVideoInput.h"
 #include "hardware/HistogramCapture.h"
 #include "hardware/SdiMultiRateAdapter.h"
-#include "hardware/simulation/blocks/SdiRateAdapter.h"
+#include "hardware_simulation/blocks/SdiRateAdapter.h"
 #include "os/threads/WaitClock.h"
 #include "testing/Grabs.h"
 

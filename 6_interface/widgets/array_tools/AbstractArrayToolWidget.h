@@ -7,7 +7,7 @@
 // edit. The panels keep no array state of their own beyond the fixture size cached for the
 // spacing rows. The model is not owned and must outlive the panel. Main thread only.
 
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 
 #include <QPair>
 #include <QSize>

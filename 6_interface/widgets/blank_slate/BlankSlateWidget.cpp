@@ -7,7 +7,7 @@
 #include "hardware/HardwareTexts.h"
 #include "platform_definitions/PlatformDefinition.h"
 #include "processor_status/ProcessorStatus.h"
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "vortan_widgets/SearchField.h"
 #include "vortan_widgets/SegmentedControl.h"

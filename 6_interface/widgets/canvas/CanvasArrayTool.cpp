@@ -4,7 +4,7 @@
 #include "widgets/canvas/CanvasScenePrivate.h"
 
 #include "appengine/tools/ArrayToolPropertyModel.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "zentavo_objects/FixtureTemplate.h"
 
 #include "archive/Archive.h"

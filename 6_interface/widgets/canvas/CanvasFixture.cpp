@@ -4,8 +4,8 @@
 #include "widgets/style/ZentavoStyle.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "mirel/MirelModeCache.h"
 #include "models/PanelModel.h"
 #include "zentavo_objects/Fixture.h"

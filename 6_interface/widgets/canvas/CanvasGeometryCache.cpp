@@ -1,7 +1,7 @@
 #include "widgets/canvas/CanvasGeometryCache.h"
 
 #include "appengine/layers/LayerCache.h"
-#include "panel_comms/live_control/LiveControlTracker.h"
+#include "live_control/LiveControlTracker.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

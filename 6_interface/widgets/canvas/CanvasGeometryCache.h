@@ -16,7 +16,7 @@
 // listens to groupGeometryChanged. Ids outside the tables (from a crafted project or a remote
 // value) are skipped with a log line. GUI thread only; the signal is emitted synchronously.
 
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 
 #include "archive/ArrayChange.h"
 #include "archive/ArrayChangeSignal.h"

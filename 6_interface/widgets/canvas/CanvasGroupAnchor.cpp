@@ -1,6 +1,6 @@
 #include "widgets/canvas/CanvasGroupAnchor.h"
 
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 #include "zentavo_objects/Group.h"
 
 #include <QBrush>

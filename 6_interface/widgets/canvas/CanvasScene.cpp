@@ -22,8 +22,8 @@
 
 #include "models/PanelModel.h"
 #include "platform_definitions/PlatformDefinition.h"
+#include "property_model_core/AbstractPropertyModel.h"
 #include "property_models/PropertyModelRoles.h"
-#include "property_models/core/AbstractPropertyModel.h"
 #include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"

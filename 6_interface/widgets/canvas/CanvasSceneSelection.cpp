@@ -18,7 +18,7 @@
 #include "commands/CanvasPropertyCommands.h"
 #include "commands/CommandExecutor.h"
 #include "models/CombinedPanelErrorModel.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

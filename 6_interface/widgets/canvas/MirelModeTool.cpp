@@ -9,7 +9,7 @@
 #include "archive/ArchiveException.h"
 #include "archive/EditTransaction.h"
 #include "mirel/MirelModeCache.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Layer.h"
 #include "zentavo_objects/MirelAdjacentFixtures.h"

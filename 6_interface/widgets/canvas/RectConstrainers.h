@@ -9,7 +9,7 @@
 // Main thread only.
 
 #include "appengine/tools/CanvasActiveArea.h"
-#include "property_models/core/ModelSteps.h"
+#include "property_model_core/ModelSteps.h"
 #include "vortan_widgets/RectConstrainer.h"
 
 #include <QRect>

@@ -2,7 +2,7 @@
 
 #include "appengine/layers/LayerCache.h"
 #include "appengine/tools/CanvasActiveArea.h"
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -1,8 +1,8 @@
 #include "widgets/devices/DeviceLayoutExport.h"
 
-#include "commands/helpers/GeometryCache.h"
-#include "panel_comms/topology/FixtureTopology.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "command_helpers/GeometryCache.h"
+#include "topology/FixtureTopology.h"
+#include "topology/PanelTopology.h"
 #include "vortan_widgets/ModelCsvWriter.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

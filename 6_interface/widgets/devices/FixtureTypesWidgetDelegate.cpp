@@ -3,7 +3,7 @@
 #include "models/AddFixtureProxyModel.h"
 
 #include "archive/ArchiveException.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "fixture_library/FixtureLibraryModels.h"
 #include "vortan_widgets/SearchField.h"
 #include "zentavo_objects/FixtureTemplate.h"

@@ -1,6 +1,6 @@
 #include "widgets/devices/RootNodeConfigurationWidget.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "zentavo_objects/FixtureTemplate.h"
 #include "zentavo_objects/IconFiles.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/devices/RootNodeSubDeviceModels.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "zentavo_objects/FixtureTemplate.h"
 
 #include <memory>

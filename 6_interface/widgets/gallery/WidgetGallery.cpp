@@ -5,7 +5,7 @@
 #include "appengine/notifications/NotificationController.h"
 #include "hardware/HistogramData.h"
 #include "hardware/UnitSeams.h"
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 #include "vortan_core/ProgressReporter.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "vortan_widgets/HistogramWidget.h"

@@ -21,7 +21,7 @@
 
 #include "widgets/presets/PresetButtonsWidget.h"
 
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 
 #include "archive/ObjectHandle.h"
 

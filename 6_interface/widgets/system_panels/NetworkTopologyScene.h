@@ -6,7 +6,7 @@
 // class implements this role (SystemPanels::NetworkTopologyScene, NetworkTopologyGraphicsScene.h).
 // Main thread only.
 
-#include "property_models/core/ModelSteps.h"
+#include "property_model_core/ModelSteps.h"
 
 class NetworkTopologyScene : public virtual ProjectOpenedStep,
                              public virtual ProjectClosedStep,

@@ -1,9 +1,9 @@
 #include "widgets/system_panels/NetworkTopologySceneInternals.h"
 
 #include "models/RedundancyErrorMonitor.h"
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/PlatformDefinition.h"
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/PanelNetworkState.h"
 

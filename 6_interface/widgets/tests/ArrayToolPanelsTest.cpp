@@ -8,7 +8,7 @@
 #include "widgets/array_tools/ArrayToolSingleFixtureWidget.h"
 
 #include "appengine/tools/ArrayToolPropertyModel.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "testing/Grabs.h"
 #include "testing/LogCapture.h"

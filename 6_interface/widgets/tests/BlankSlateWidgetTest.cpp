@@ -14,7 +14,7 @@
 #include "hardware/UnitSeams.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "processor_status/ProcessorStatus.h"
-#include "property_models/core/AbstractPropertyModel.h"
+#include "property_model_core/AbstractPropertyModel.h"
 #include "testing/Grabs.h"
 #include "vortan_core/SoftwareVersion.h"
 #include "vortan_widgets/SearchField.h"

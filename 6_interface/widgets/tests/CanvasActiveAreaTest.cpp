@@ -2,9 +2,9 @@
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/PresetEditor.h"
-#include "commands/helpers/GeometryCache.h"
+#include "command_helpers/GeometryCache.h"
+#include "live_control/LiveControlTracker.h"
 #include "os/util/Bitvector.h"
-#include "panel_comms/live_control/LiveControlTracker.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
 #include "widgets/canvas/RectConstrainers.h"
 #include "zentavo_objects/CanvasProperties.h"

@@ -7,8 +7,8 @@
 #include "models/PanelModel.h"
 #include "models/tests/PanelProjectTesting.h"
 
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/Fixture.h"
 
 #include "testing/Grabs.h"

@@ -3,8 +3,8 @@
 #include "widgets/tests/CanvasContextMenuCapture.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "commands/helpers/GeometryCache.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/GeometryCache.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "mirel/MirelModeCache.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

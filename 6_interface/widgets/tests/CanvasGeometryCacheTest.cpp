@@ -1,9 +1,9 @@
 #include "widgets/canvas/CanvasGeometryCache.h"
 
 #include "appengine/layers/LayerCache.h"
+#include "command_helpers/GroupFrame.h"
 #include "commands/GroupPropertyCommands.h"
-#include "commands/helpers/GroupFrame.h"
-#include "panel_comms/live_control/LiveControlTracker.h"
+#include "live_control/LiveControlTracker.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/Fixture.h"

@@ -11,7 +11,7 @@
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/FixturePainter.h"
 #include "appengine/tools/PresetEditor.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "zentavo_objects/FixtureTemplate.h"
 
 #include <QAction>

@@ -9,11 +9,11 @@
 #include "widgets/canvas/CanvasScenePrivate.h"
 #include "widgets/canvas/CanvasToolTip.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/settings/ZentavoPreferences.h"
 #include "appengine/tests/SettingsStore.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "zentavo_objects/ArchiveImageData.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/ConfiguredFixtures.h"

@@ -8,11 +8,11 @@
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/PresetEditor.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"

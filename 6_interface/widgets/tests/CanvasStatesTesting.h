@@ -8,9 +8,9 @@
 #include "widgets/canvas/CanvasScenePrivate.h"
 
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/state/StateMachine.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/WellKnownObjects.h"
 #include "zentavo_objects/tests/ProjectTestDatabase.h"

@@ -9,8 +9,8 @@
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuTarget.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/GuiState.h"
 #include "zentavo_objects/VideoProperties.h"

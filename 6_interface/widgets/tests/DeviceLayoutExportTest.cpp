@@ -5,11 +5,11 @@
 // tmpfs when run as root).
 #include "widgets/devices/DeviceLayoutExport.h"
 
-#include "panel_comms/topology/FixtureTopology.h"
-#include "panel_comms/topology/PanelTopology.h"
 #include "testing/Bytes.h"
 #include "testing/PrivateTmpfs.h"
 #include "testing/PythonCsv.h"
+#include "topology/FixtureTopology.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

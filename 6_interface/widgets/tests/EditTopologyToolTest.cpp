@@ -5,11 +5,11 @@
 #include "widgets/canvas/CanvasScenePrivate.h"
 
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/state/StateMachine.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "topology/FixtureTopology.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"

@@ -6,7 +6,7 @@
 // current and findFixtureTemplate answers from the library. The library is not registered as the
 // process's. Main thread.
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "fixture_library/AllFixPacksModel.h"
 #include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/internals/FixturePackHeader.h"

@@ -9,11 +9,11 @@
 #include "widgets/style/ZentavoStyle.h"
 
 #include "appengine/drawing/DrawingUtilities.h"
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/tools/CanvasActiveArea.h"
 #include "appengine/tools/PresetEditor.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "platform_configurations/CreatePlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "testing/Grabs.h"

@@ -10,7 +10,7 @@
 
 #include "archive/ArrayChange.h"
 #include "archive/ArrayTransponder.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "mirel/MirelModeCache.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"

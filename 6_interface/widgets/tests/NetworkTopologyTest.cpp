@@ -10,9 +10,9 @@
 
 #include "appengine/selection/IdChangeSet.h"
 #include "models/RedundancyErrorMonitor.h"
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/DorskConfiguration.h"
 #include "zentavo_objects/IconFiles.h"
 #include "zentavo_objects/ProjectProperties.h"

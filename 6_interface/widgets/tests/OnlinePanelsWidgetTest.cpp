@@ -14,10 +14,10 @@
 #include "models/PanelModel.h"
 #include "models/PanelSelectionModel.h"
 #include "models/tests/PanelProjectTesting.h"
-#include "panel_comms/topology/PanelTopology.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "property_models/PanelOperations.h"
 #include "testing/Grabs.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/IconFiles.h"
 
 #include <QAbstractItemModelTester>

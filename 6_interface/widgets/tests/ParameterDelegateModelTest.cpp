@@ -12,7 +12,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "mirel/PanelParameterHooks.h"
 #include "os/threads/WaitClock.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "topology/PanelTopology.h"
 #include "vortan_widgets/VortanSlider.h"
 
 #include <QAbstractItemModelTester>

@@ -4,9 +4,9 @@
 // preset reaches the command (which refuses it), and disabled keys do nothing.
 #include "widgets/presets/PresetHotKeys.h"
 
+#include "command_helpers/PresetDirectory.h"
 #include "commands/CommandExecutor.h"
 #include "commands/PresetCommands.h"
-#include "commands/helpers/PresetDirectory.h"
 #include "commands/tests/CommandHarness.h"
 #include "zentavo_objects/EditPreset.h"
 #include "zentavo_objects/WellKnownObjects.h"

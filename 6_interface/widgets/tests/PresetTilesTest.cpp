@@ -20,7 +20,7 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/PresetEditor.h"
-#include "commands/helpers/PresetDirectory.h"
+#include "command_helpers/PresetDirectory.h"
 #include "commands/tests/CommandHarness.h"
 #include "platform_definitions/OrlenPlatformDefinition.h"
 #include "testing/Grabs.h"

@@ -8,7 +8,7 @@
 #include "CommsTestSupport.h"
 
 #include "appengine/dialogs/MessageBoxes.h"
-#include "hardware/simulation/CommandRunner.h"
+#include "hardware_simulation/CommandRunner.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "testing/Grabs.h"
 #include "vortan_widgets/input/IPAddressEdit.h"

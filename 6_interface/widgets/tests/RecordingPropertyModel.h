@@ -5,7 +5,7 @@
 // value made none. Built on the panel tests' fake model, whose announce and announceFlags emit
 // valueChanged and flagsChanged as a real model does after a committed change.
 
-#include "widgets/property_widgets/tests/FakePropertyModel.h"
+#include "property_widgets/tests/FakePropertyModel.h"
 
 #include <initializer_list>
 #include <utility>

@@ -7,8 +7,8 @@
 #include "FileBrowserTesting.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "hardware/UnitSeams.h"
-#include "hardware/simulation/Unit.h"
 #include "hardware/tests/ColdStartedUnit.h"
+#include "hardware_simulation/Unit.h"
 #include "vortan_widgets/BreadcrumbWidget.h"
 #include "widgets/settings/NotificationsSettingsWidget.h"
 

@@ -6,7 +6,7 @@
 
 #include "widgets/dialogs/WidgetDialogs.h"
 
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/tests/CommandHarness.h"
 #include "zentavo_objects/FixtureTemplate.h"
 

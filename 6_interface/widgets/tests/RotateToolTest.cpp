@@ -3,7 +3,7 @@
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
+#include "engine_record/ZentavoAppEngine.h"
 
 #include "testing/Grabs.h"
 

@@ -1,9 +1,9 @@
 // corvane_crash_reporter [crash information file]: shows and saves the report of a crash, or,
 // without an argument, prepares the unit for switching off. With CORVANE_SIMULATED_UNIT set it
-// runs on a simulated unit (hardware/simulation) instead of the hardware.
+// runs on a simulated unit (hardware_simulation) instead of the hardware.
 #include "crash_reporter/ZentavoCrashReporterApplication.h"
 
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 
 #include <cstdio>
 

@@ -3,10 +3,10 @@
 #include "main/ActionHandlers.h"
 
 #include "appengine/actions/ActionManager.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
 #include "appengine/tools/RootNodeConfigurationCorrections.h"
+#include "engine_record/ToolSet.h"
 #include "property_models/PanelOperations.h"
 #include "vortan_widgets/FeedbackAction.h"
 #include "zentavo_objects/Panel.h"

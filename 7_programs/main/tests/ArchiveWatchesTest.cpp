@@ -1,9 +1,9 @@
 #include "main/tests/LaunchedApp.h"
 
-#include "appengine/engine/EngineTrace.h"
-#include "appengine/engine/ToolSet.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
+#include "engine_record/EngineTrace.h"
+#include "engine_record/ToolSet.h"
 #include "vortan_core/Log.h"
 #include "vortan_core/ProgressReporter.h"
 #include "widgets/calvio/AvailableProfiles.h"

@@ -3,7 +3,7 @@
 
 #include "main/tests/AppTesting.h"
 
-#include "appengine/engine/ToolSet.h"
+#include "engine_record/ToolSet.h"
 #include "main/CanvasMirelTool.h"
 #include "mirel/PanelParameterHooks.h"
 #include "widgets/canvas/MirelModeTool.h"

@@ -1,12 +1,12 @@
 #include "main/tests/LaunchedApp.h"
 
 #include "appengine/editing/UndoStack.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveException.h"
 #include "archive/EditTransaction.h"
 #include "commands/ArchiveCommand.h"
+#include "engine_record/ToolSet.h"
 #include "models/LogModel.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"

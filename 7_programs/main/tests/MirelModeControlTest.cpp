@@ -1,9 +1,9 @@
 #include "main/tests/AppTesting.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/state/StateMachine.h"
+#include "engine_record/ToolSet.h"
 #include "main/MirelModeControl.h"
 #include "mirel/PanelParameterHooks.h"
 #include "topology/PanelTopology.h"

@@ -5,7 +5,6 @@
 #include "main/tests/TestPlatform.h"
 #include "main/tests/UnitFileSystem.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/selection/PropertyWidgetList.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/settings/PersistentRecentFiles.h"
@@ -13,6 +12,7 @@
 #include "archive/ConstArrayIterator.h"
 #include "archive/Database.h"
 #include "archive/EditTransaction.h"
+#include "engine_record/ToolSet.h"
 #include "hardware/UnitSeams.h"
 #include "main/ApplicationEvents.h"
 #include "main/ProjectLifecycle.h"

@@ -1,6 +1,6 @@
 #include "main/tests/LaunchedApp.h"
 
-#include "commands/helpers/FrameStoreDirectory.h"
+#include "command_helpers/FrameStoreDirectory.h"
 #include "fixture_library/DiskFixtureLibrary.h"
 #include "fixture_library/ProjectFixPack.h"
 #include "main/ProjectMigration.h"

@@ -2,11 +2,11 @@
 
 #include "appengine/actions/ActionManager.h"
 #include "appengine/actions/ContextMenuActions.h"
-#include "appengine/engine/ToolSet.h"
 #include "appengine/tools/AssociationCorrections.h"
 #include "appengine/tools/FixtureTopologyCorrectionsTool.h"
 #include "commands/ArchiveObjectEvent.h"
 #include "commands/FixtureObjectEvents.h"
+#include "engine_record/ToolSet.h"
 #include "widgets/canvas/CanvasView.h"
 
 #include <QAction>

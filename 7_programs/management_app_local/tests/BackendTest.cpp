@@ -1,6 +1,6 @@
 // The back end of the unit: what each hardware error code lets startBackend build, the shutdown
 // order, the restarts, the front-panel buttons and the DMX receivers handed to the video engine.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"

@@ -1,7 +1,7 @@
 // The program's entry: the crash-dump server argument, the console claim, and crashes that leave a
 // dump in process and end the process by their signal (under the crash monitor's dump server:
 // crash_monitor/tests).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "management_app_local/CrashDumpMessage.h"
 #include "management_app_local/CrashHandler.h"

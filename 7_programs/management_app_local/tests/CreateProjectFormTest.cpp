@@ -1,6 +1,6 @@
 // The new-project form on the simulated unit: what it hands to the unit's application object
 // becomes a project file in the library folder, listed by the library and open.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "widgets/project/CreateProjectWidget.h"
 

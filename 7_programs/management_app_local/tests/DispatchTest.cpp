@@ -1,6 +1,6 @@
 // Remote management clients over loopback TCP: admission with its codes, take-over by a second
 // client, the dispatch of the connected client's packets, and incoming files.
-#include "main/management_app_local/tests/LoopbackClientTest.h"
+#include "management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "os/threads/WaitClock.h"

@@ -1,5 +1,5 @@
-#include "main/management_app_local/tests/E2eClientSupport.h"
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // the unit's reader staying in step with what a client sends, and the project library as a client
 // uses it: create, save under a new name, close, open again, fetch the project file and delete, and
 // fixtures added and moved through the client's replica of the project database.
-#include "main/management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
 
 #include <QDir>
 #include <QFile>

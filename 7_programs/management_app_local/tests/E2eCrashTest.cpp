@@ -3,8 +3,8 @@
 // crash reporter saved in the unit's crash-dump folder (the minidump, the report with the
 // program's last lines, the project's snapshot), a dump in which lldb finds the crashing frame of
 // the program, and a rebooted unit whose program opens the last saved project again.
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
 #include "testing/Bytes.h"
 
@@ -101,7 +101,7 @@ TEST(E2eCrash, TheCrashedProgramIsReportedDebuggedAndRebootedIntoTheLastProject)
         QStringList{QStringLiteral("ip")} +
             unitSpace.execArguments(scripts + QStringLiteral("/run-unit"),
                                     {QStringLiteral("--build"), build, QStringLiteral("--wall"),
-                                     QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/small.json"),
+                                     QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/small.json"),
                                      QStringLiteral("--namespace"), cards, QStringLiteral("--root"), root}),
         environment, folder.path()));
     const auto text = [&] { return script.output().toStdString(); };

@@ -4,7 +4,7 @@
 // partner, takes control. How long the take-over takes is recorded, not held to a bound: the
 // protocol's timing is held on virtual time by its own tests, and the real take-over beside the
 // partner time-out is a benchmark of the redundancy pair.
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
 
 #include "hardware/IoEthNames.h"
 

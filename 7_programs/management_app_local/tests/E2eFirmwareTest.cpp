@@ -5,7 +5,7 @@
 // busy meanwhile) take the whole image, one that drops off the network after its first chunk is
 // reported timed out, and one that refuses every challenge answer is reported as refusing it.
 // Once every delivery has ended, the cards that took part are reset and assigned again.
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
 
 #include "os/util/Bitvector.h"
 #include "processor_comms/ConnectionPackets.h"

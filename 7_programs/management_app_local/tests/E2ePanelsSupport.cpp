@@ -1,5 +1,5 @@
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
 #include "fixture_library/tests/PackBuilder.h"
 #include "hardware/IoEthNames.h"

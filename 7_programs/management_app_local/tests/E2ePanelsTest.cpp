@@ -3,7 +3,7 @@
 // The cards are announced, read and become project panels; fixtures are bound to them as a client
 // associating panels does, and the cards are assigned; the engine's panel descriptors for them reach
 // the simulated board; a parameter written by a management client reaches the card.
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
 
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/PanelPackets.h"
@@ -29,7 +29,7 @@ constexpr quint16 WrittenId = UnitProgram::WritableParameterId;
 
 QString smallWall()
 {
-    return QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/small.json");
+    return QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/small.json");
 }
 
 TEST(E2ePanels, TheSmallWallIsDiscoveredAssignedAndWritten)

@@ -6,9 +6,9 @@
 // leader, and Art-Net and sACN senders (Python scripts of the standards' frames) drive the unit,
 // observed with curl on the web server. Each: the normal path, a refused or dropped bad value,
 // and a client that goes away in the middle, after which the unit still serves.
-#include "main/management_app_local/tests/E2eClientSupport.h"
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
-#include "main/management_app_local/tests/E2eRemoteSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2eRemoteSupport.h"
 
 #include "servers/TelnetServer.h"
 #include "servers/tests/ConnectionBurst.h"
@@ -57,7 +57,7 @@ constexpr quint32 StackingPropertiesObject = 13;
 
 QString script(const char *name)
 {
-    return QStringLiteral(CORVANE_SOURCE_DIR "/main/management_app_local/tests/scripts/") + QLatin1String(name);
+    return QStringLiteral(CORVANE_SOURCE_DIR "/7_programs/management_app_local/tests/scripts/") + QLatin1String(name);
 }
 
 bool runIp(const QStringList &arguments, QString *why)

@@ -1,4 +1,4 @@
-#include "main/management_app_local/tests/E2eRemoteSupport.h"
+#include "management_app_local/tests/E2eRemoteSupport.h"
 
 #include <QDataStream>
 #include <QFile>

@@ -7,8 +7,8 @@
 // through the client's replica of that database. The servers are then found listening. Needs
 // root; everything goes with the object. Main thread only.
 
-#include "main/management_app_local/tests/E2eClientSupport.h"
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
 
 #include <QByteArray>
 #include <QProcessEnvironment>

@@ -4,7 +4,7 @@
 // clients that leave in the middle of a request or a reply, after which the unit serves on and
 // stops cleanly; state changes sent from another site refused, reads from it still served; and the
 // processor password set from the management client guarding every request.
-#include "main/management_app_local/tests/E2eRemoteSupport.h"
+#include "management_app_local/tests/E2eRemoteSupport.h"
 
 #include "testing/Bytes.h"
 #include "testing/CurlReply.h"

@@ -1,7 +1,7 @@
 // Losing nothing: the program on the simulated unit, killed in the middle of a project save, keeps
 // the project file that was there before and opens it at the next start.
-#include "main/management_app_local/tests/E2eClientSupport.h"
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/settings/VersionedSettings.h"
 #include "archive/Archive.h"

@@ -2,7 +2,7 @@
 // 1920 x 1080), as the unit's own display runs it: its window covers the whole screen from the top
 // left, on the start page and with a project open, where a window manager would have resized it
 // for the full-screen state and none does.
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
 #include "testing/XServer.h"
 

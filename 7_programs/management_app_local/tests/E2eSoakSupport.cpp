@@ -1,4 +1,4 @@
-#include "main/management_app_local/tests/E2eSoakSupport.h"
+#include "management_app_local/tests/E2eSoakSupport.h"
 
 #include "fixture_library/tests/PackBuilder.h"
 #include "testing/NetworkCarrier.h"
@@ -158,7 +158,7 @@ bool SoakPanelSimulator::start(const QStringList &interfaces)
     // Announcements every 100 ms: a card that comes back is seen again within a few of them.
     m_process.start(QStringLiteral(CORVANE_PANEL_SIM),
                     QStringList{QStringLiteral("--wall"),
-                                QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/small.json"),
+                                QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/small.json"),
                                 QStringLiteral("--interval-ms"), QStringLiteral("100")} +
                         interfaces);
     return m_process.waitForStarted(10000) && control(QStringLiteral("list")).startsWith(QLatin1String("0 "));

@@ -3,8 +3,8 @@
 // client edits at 20 commands a second, writing panel parameters among other things. The program
 // must stay up, read every card that comes, write to every card that came back, answer every
 // request, log no error beyond a first start's own, keep its memory, and end cleanly on SIGTERM.
-#include "main/management_app_local/tests/E2eSoakSupport.h"
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/E2eSoakSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/PanelPackets.h"

@@ -3,7 +3,7 @@
 // project made at one start opens at the next; and scripts/run-unit (what `make run` runs) comes
 // up with the demo wall on both profiles and, interrupted as by Ctrl-C, leaves no process,
 // network namespace or link behind.
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
 #include "testing/Bytes.h"
 

@@ -1,7 +1,7 @@
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/Mounts.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/Mounts.h"
 #include "zentavo_session_data/ProcessorPropertiesLegacyFormat.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The main window of the unit's program with a project open on the screens of the unit's display:
 // the whole work area fits them, nothing of it lies beyond the screen's edge, also after the
 // operator went through the settings screen's pages.
-#include "main/management_app_local/tests/E2eWindowSupport.h"
+#include "management_app_local/tests/E2eWindowSupport.h"
 
 #include "testing/Grabs.h"
 #include "widgets/menu/MenuWidget.h"

@@ -5,13 +5,13 @@
 // unmounted once the import is done); a built-in pack removed on the pack manager page comes back
 // with "Restore Defaults", listed at once, without a restart. Each step leaves a grab of the
 // window beside the output.
-#include "main/management_app_local/tests/E2eWindowSupport.h"
+#include "management_app_local/tests/E2eWindowSupport.h"
 
 #include "widgets/tests/FileBrowserTesting.h"
 
 #include "fixture_library/FixtureLibrary.h"
 #include "fixture_library/FixturePackHeadersModel.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/settings/FixturePacksWidget.h"

@@ -4,14 +4,14 @@
 // menus and the Online tab's tool bar hold the application's and the window's actions, and the
 // Mirel tool bar's buttons have their pictures. "Reboot" is in the start page's actions and the
 // Project menu too, hidden as the application makes it.
-#include "main/management_app_local/tests/E2eWindowSupport.h"
+#include "management_app_local/tests/E2eWindowSupport.h"
 
 #include "appengine/editing/UndoStack.h"
 #include "main/ManagementApp.h"
+#include "main_work_area/WorkAreaActions.h"
 #include "widgets/blank_slate/BlankSlateWidget.h"
 #include "widgets/canvas/MirelModeTool.h"
 #include "widgets/language/LanguagePicker.h"
-#include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/menu/MenuWidget.h"
 
 #include <QAction>

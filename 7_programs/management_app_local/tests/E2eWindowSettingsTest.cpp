@@ -5,9 +5,9 @@
 // admits the one that brings it, and cleared there again admits a client without one; the Calvio
 // Profiles page is listed while a project is open (the screen then opened from the Tools menu).
 // Each step leaves a grab of the window beside the output.
-#include "main/management_app_local/tests/E2eWindowSupport.h"
+#include "management_app_local/tests/E2eWindowSupport.h"
 
-#include "main/management_app_local/tests/E2eClientSupport.h"
+#include "management_app_local/tests/E2eClientSupport.h"
 
 #include "management_app_local/LocalManagementApp.h"
 #include "processor_comms/LocalProcessorComms.h"

@@ -2,17 +2,17 @@
 // operator reads it on the simulated unit with no video input: the output runs free at the
 // configured frame rate, so the Network and Camera tiles show that rate in their usual colour and
 // the message area of the menu bar carries no frame-rate error.
-#include "main/management_app_local/tests/E2eWindowSupport.h"
+#include "management_app_local/tests/E2eWindowSupport.h"
 
 #include "appengine/notifications/Notification.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications/NotificationTicker.h"
-#include "appengine/pipeline/PipelineTile.h"
+#include "pipeline_strip/PipelineTileWidget.h"
+#include "pipeline_tiles/PipelineTile.h"
+#include "property_model_core/AbstractPropertyModel.h"
 #include "property_models/OutputPropertyModel.h"
-#include "property_models/core/AbstractPropertyModel.h"
 #include "vortan_widgets/ElidedLabel.h"
 #include "widgets/notifications/NotificationWidget.h"
-#include "widgets/pipeline/PipelineTileWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 #include "zentavo_objects/FrameRate.h"
 

@@ -1,23 +1,23 @@
-#include "main/management_app_local/tests/E2eWindowSupport.h"
+#include "management_app_local/tests/E2eWindowSupport.h"
 
-#include "appengine/engine/ToolSet.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/state/StateMachine.h"
 #include "appengine/tools/FixturePainter.h"
-#include "hardware/simulation/Unit.h"
+#include "engine_record/ToolSet.h"
+#include "engine_record/ZentavoAppEngine.h"
+#include "hardware_simulation/Unit.h"
 #include "main/WidgetUserInterface.h"
+#include "main_work_area/WorkAreaActions.h"
 #include "management_app_local/ProgramEntry.h"
-#include "panel_comms/simulator/PanelSimulator.h"
-#include "panel_comms/simulator/PanelWall.h"
-#include "panel_comms/simulator/WallFixturePack.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
+#include "panel_simulator/PanelSimulator.h"
+#include "panel_simulator/PanelWall.h"
+#include "panel_simulator/WallFixturePack.h"
+#include "property_widgets/AddFixtureWidget.h"
 #include "testing/Grabs.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
-#include "widgets/main_work_area/WorkAreaActions.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/pages/ZentavoToolPageWidget.h"
-#include "widgets/property_widgets/AddFixtureWidget.h"
 #include "widgets/settings/FixtureLibraryManagementWidget.h"
 #include "widgets/settings/FixturePacksWidget.h"
 #include "widgets/settings/SettingsWidget.h"
@@ -122,8 +122,8 @@ QString readWall(const QString &wallFile, PanelWall *wall, int *ports)
 QString installWallPack(const PanelWall &wall)
 {
     QString error;
-    std::optional<WallPanelTypes> types =
-        loadWallPanelTypes(QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/panel-types.json"), &error);
+    std::optional<WallPanelTypes> types = loadWallPanelTypes(
+        QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/panel-types.json"), &error);
     if (!types) {
         return error;
     }
@@ -633,7 +633,7 @@ int main(int argc, char **argv)
     PanelWall description;
     int ports = 0;
     QString error =
-        readWall(QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json"), &description, &ports);
+        readWall(QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/show.json"), &description, &ports);
     if (error.isEmpty() && geteuid() == 0) {
         error = startWall(description, ports);
     }

@@ -2,10 +2,10 @@
 // The unit's program in the test process, as an operator meets it: the program's own application
 // object and main window (ProgramInterface, as corvane-app shows them) on the offscreen platform,
 // over a simulated unit whose panel ports reach the show-sized demo wall
-// (panel_comms/simulator/walls/show.json, 208 cards on four ports). The wall's cards are played in
+// (4_engine/panel_simulator/walls/show.json, 208 cards on four ports). The wall's cards are played in
 // this process by the panel simulator on a network namespace of the process's own, answering
 // whenever the event loop runs; the unit's built-in fixture pack is the wall's own, built from the
-// wall and its panel types (panel_comms/simulator/walls/panel-types.json) as scripts/run-unit
+// wall and its panel types (4_engine/panel_simulator/walls/panel-types.json) as scripts/run-unit
 // installs it (also without root), and a USB stick (UsbDrive) is plugged in with a copy of that
 // pack (StickPackFile) on it. The namespace needs root: without
 // it the window runs with no wall and wall() is null. Management clients reach the unit over

@@ -2,12 +2,12 @@
 // window: a new canvas scale and size reach the canvas (its scene takes them and its view keeps
 // the same canvas pixels in its centre); the Mirel mode tool of the application is the canvas's;
 // and the firmware reloads report on the firmware reload page.
-#include "main/management_app_local/tests/E2eWindowSupport.h"
+#include "management_app_local/tests/E2eWindowSupport.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/progress/ZentavoProgressHandler.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
+#include "engine_record/ToolSet.h"
 #include "vortan_core/ProgressReporter.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasTransformController.h"

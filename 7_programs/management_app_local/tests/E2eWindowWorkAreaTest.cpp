@@ -2,16 +2,16 @@
 // drives it: the side column of property panels beside the canvas follows what the operator
 // chooses (nothing, a stage of the pipeline strip, a fixture on the canvas) and gives its width to
 // the canvas while the properties are hidden. A grab of the window at each probe point.
-#include "main/management_app_local/tests/E2eWindowSupport.h"
+#include "management_app_local/tests/E2eWindowSupport.h"
 
-#include "appengine/engine/ToolSet.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "engine_record/ToolSet.h"
+#include "main_work_area/MainWidget.h"
+#include "property_widgets/CanvasPropertiesWidget.h"
+#include "property_widgets/PropertyEditorsWidget.h"
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
-#include "widgets/main_work_area/MainWidget.h"
-#include "widgets/property_widgets/CanvasPropertiesWidget.h"
-#include "widgets/property_widgets/PropertyEditorsWidget.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include "vortan_widgets/Popover.h"

@@ -1,6 +1,6 @@
-#include "main/management_app_local/tests/E2eXSupport.h"
+#include "management_app_local/tests/E2eXSupport.h"
 
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,7 @@ constexpr int DisplayTries = 40;
 // Steps of a drag, in screen pixels.
 constexpr int DragStepPixels = 8;
 
-const QString WallFile = QStringLiteral(CORVANE_SOURCE_DIR "/panel_comms/simulator/walls/show.json");
+const QString WallFile = QStringLiteral(CORVANE_SOURCE_DIR "/4_engine/panel_simulator/walls/show.json");
 
 bool displayInUse(int number)
 {

@@ -3,7 +3,7 @@
 // monitor, the show-sized demo wall on a simulated panel network), their windows on an X server of
 // the test's own (Xvfb at 1920 x 1080), driven by real X input (xdotool) and seen through the
 // screen (import) and through the program's widget map (CORVANE_E2E_WIDGET_MAP,
-// main/management_app_local/E2eWidgetMap.h), which says where each control is.
+// widgets/main_window/E2eWidgetMap.h), which says where each control is.
 //
 // Each case has its own X display (a free number of its own), its own unit folder, its own network
 // namespace names and, as root, a network namespace of its own for the unit's port interfaces, so
@@ -12,7 +12,7 @@
 // for a condition (a log line, a window, an entry of the map); a failed wait says what it awaited
 // and keeps a picture of the screen beside the test's output. Main thread only.
 
-#include "main/management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
 
 #include "management_app_local/DevelopmentRun.h"
 

@@ -6,9 +6,9 @@
 // program then reported in the unit's crash_dumps, with the program's name and version and the
 // project's snapshot, nothing of it outside the unit's folder. A picture of the screen at each step
 // beside the test's output.
-#include "main/management_app_local/tests/E2eXSupport.h"
+#include "management_app_local/tests/E2eXSupport.h"
 
-#include "main/management_app_local/tests/E2ePanelsSupport.h"
+#include "management_app_local/tests/E2ePanelsSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // signature, a wrong one, a truncated archive, one larger than the free space), the version rules,
 // the boot files it installs, its prompts, the watchdog override and the reboot; the uploads and
 // requests of a remote client over loopback.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "hardware/BoardState.h"

@@ -1,14 +1,14 @@
 // The unit's own prompt box, what formatting the internal storage does around the format, and the
 // client's panel firmware reload and panel reset requests.
-#include "main/management_app_local/tests/LoopbackClientTest.h"
+#include "management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
-#include "appengine/live_control/LiveControlLibrary.h"
 #include "archive/ConstArrayIterator.h"
 #include "archive/EditTransaction.h"
 #include "firmware/ProcessorFirmwareLibrary.h"
 #include "fixture_library/FixtureLibrary.h"
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
+#include "live_control_templates/LiveControlLibrary.h"
 #include "main/MirelAdjacencyPrompt.h"
 #include "panel_comms/BlockReadManager.h"
 #include "panel_comms/PanelController.h"

@@ -1,6 +1,6 @@
 // The hooks that do the unit's work: keyboard maps, project backups, formatting the internal
 // storage and the root-node configuration's fixture range.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "testing/LogCapture.h"
 #include "vortan_widgets/FeedbackAction.h"

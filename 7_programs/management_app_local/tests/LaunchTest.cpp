@@ -1,5 +1,5 @@
 // The unit's application object: construction, the launch hooks and the auto-load decision.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/fixture_service/ServerFixtureLibrary.h"
 #include "appengine/project_loading/ProjectAutoLoader.h"

@@ -1,7 +1,7 @@
 // The test main: a simulated unit under a temporary root, then the one application object of the
 // unit, offscreen, with its settings in a temporary folder (and, for the programs built so, the
 // program's own widget interface).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "hardware/UnitSeams.h"
 #include "hardware/tests/ColdStartedUnit.h"

@@ -4,7 +4,7 @@
 
 #include "management_app_local/LocalManagementApp.h"
 
-#include "hardware/simulation/Unit.h"
+#include "hardware_simulation/Unit.h"
 #include "main/UserInterface.h"
 #include "processor_comms/tests/CommsTestSupport.h"
 

@@ -2,7 +2,7 @@
 // A test fixture whose processor comms serve loopback TCP in place of the unit's management
 // interface, with a wait for the next packet of a type that a test client receives.
 
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "processor_comms/tests/CommsTestSupport.h"
 

@@ -2,7 +2,7 @@
 // Processor comms over loopback in place of the launch's, and scripted clients connected to them.
 // Main thread; made after the launch.
 
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "processor_comms/ProcessorCommsSettings.h"
 #include "processor_comms/tests/CommsTestSupport.h"

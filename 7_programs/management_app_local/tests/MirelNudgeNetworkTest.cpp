@@ -2,7 +2,7 @@
 // application's seam engine writes the selected seam's parameter through the panel controller,
 // and the simulated receiver card keeps the new value. Needs root (a network namespace with veth
 // pairs).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "main/CanvasMirelTool.h"
 #include "widgets/canvas/MirelModeTool.h"

@@ -2,9 +2,9 @@
 // receiver card through the panel controller, and pasted onto two other modules of the card; a
 // Calvio profile uploaded to the card.
 // Needs root (a network namespace with veth pairs).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
-#include "main/management_app_local/tests/CalvioTestBundles.h"
+#include "management_app_local/tests/CalvioTestBundles.h"
 
 #include "management_app_local/LocalCalvioDelegate.h"
 #include "management_app_local/LocalMirelTransfer.h"

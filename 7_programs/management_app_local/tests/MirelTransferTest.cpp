@@ -1,9 +1,9 @@
 // Mirel parameter copy and paste through the unit's transfer against recording panel parameter
 // hooks, the copy packets of a client that does not hold the unit, and the Calvio delegate's
 // profile folder on a database of its own.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
-#include "main/management_app_local/tests/CalvioTestBundles.h"
+#include "management_app_local/tests/CalvioTestBundles.h"
 
 #include "management_app_local/LocalCalvioDelegate.h"
 #include "management_app_local/LocalMirelTransfer.h"

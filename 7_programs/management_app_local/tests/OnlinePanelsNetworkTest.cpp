@@ -4,11 +4,11 @@
 // receive-error resets go through the real controller onto the wire. What reaches each card is
 // read from the frames the controller sent and from the simulated cards' parameters. Needs root
 // (a network namespace with veth pairs).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "archive/EditTransaction.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "panel_comms/PanelNetworkFrames.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "panel_comms/tests/PanelTestProject.h"

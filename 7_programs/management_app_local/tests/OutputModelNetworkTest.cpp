@@ -5,19 +5,19 @@
 // redundancy monitor and the model: cutting its return link raises the topology banner and one
 // loop-error event, restoring it clears both. The loop cases need root (a network namespace with
 // veth pairs).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/notifications/NotificationController.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "models/RedundancyErrorMonitor.h"
 #include "panel_comms/PanelController.h"
 #include "panel_comms/PanelControllerChannel.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
-#include "panel_comms/topology/NetworkLoadCalculator.h"
-#include "panel_comms/topology/TopologyDiscovery.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "property_models/OutputPropertyModel.h"
 #include "property_models/tests/LoopErrorEvents.h"
+#include "topology/NetworkLoadCalculator.h"
+#include "topology/TopologyDiscovery.h"
 #include "widgets/system_panels/NetworkTopologyGraphicsScene.h"
 #include "zentavo_objects/ConfiguredFixtures.h"
 #include "zentavo_objects/Fixture.h"

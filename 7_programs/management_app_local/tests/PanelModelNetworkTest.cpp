@@ -5,10 +5,10 @@
 // controller onto the wire. The simulated root node holds the beacon parameter and the
 // root-node configuration block exactly as the model built them. Needs root (a network namespace
 // with veth pairs).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "panel_comms/tests/PanelTestProject.h"
 #include "platform_configurations/PlatformConfiguration.h"

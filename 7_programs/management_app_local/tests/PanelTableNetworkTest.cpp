@@ -5,10 +5,10 @@
 // reloaded reboots: its row stays, marked rebooting, and is bound to the card again when the card
 // is found anew. The unit's error tables carry a panel's error code to the table's status.
 // The network cases need root (a network namespace with veth pairs).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "archive/EditTransaction.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "models/CombinedPanelErrorModel.h"
 #include "models/FixtureErrorModel.h"
 #include "models/PanelErrorModel.h"

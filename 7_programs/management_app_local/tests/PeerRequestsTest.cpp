@@ -2,15 +2,15 @@
 // password, the factory reset (and the settings pages that show it), the status and the log; the
 // failover conditions; and the notifications, prompts and test e-mail results that go to the
 // client instead of the screen.
-#include "main/management_app_local/tests/LoopbackClientTest.h"
+#include "management_app_local/tests/LoopbackClientTest.h"
 
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"
 #include "archive/ObjectIterator.h"
-#include "hardware/simulation/Faults.h"
-#include "hardware/simulation/Mounts.h"
+#include "hardware_simulation/Faults.h"
+#include "hardware_simulation/Mounts.h"
 #include "models/EmailSettingsModel.h"
 #include "models/LogModel.h"
 #include "platform_configurations/PlatformConfiguration.h"

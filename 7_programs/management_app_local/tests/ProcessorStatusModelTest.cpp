@@ -1,12 +1,12 @@
 // The processor status model that the unit's platform configuration hands out: the management
 // address, netmask and gateway written into the engine's record, and a refresh that re-reads the
 // record's changing values and reports only what changed.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/notifications/NotificationController.h"
 #include "hardware/BoardServices.h"
 #include "hardware/BoardState.h"
-#include "hardware/simulation/Coprocessor.h"
+#include "hardware_simulation/Coprocessor.h"
 #include "notifications_system/AbstractProcessorFanFailureEventPayload.h"
 #include "notifications_system/NotificationEvent.h"
 #include "platform_configurations/PlatformConfiguration.h"

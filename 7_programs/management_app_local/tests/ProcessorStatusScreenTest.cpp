@@ -2,12 +2,12 @@
 // the unit's platform family bound to the platform's status model, showing the engine record's
 // serial number, and Export saves the unit's status (on the Nerin platforms the bundle with the
 // driver's debugfs listing, which zipinfo lists).
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "FileBrowserTesting.h"
 #include "platform_configurations/PlatformConfiguration.h"
 #include "processor_status/ProcessorStatus.h"
-#include "widgets/processor_status/ProcessorStatusWidget.h"
+#include "processor_status_pages/ProcessorStatusWidget.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The processor tick: the front-panel LED computation over the cases that matter, the traffic
 // LED from "/proc/net/dev" fixtures, and the cadence of the panel state and the status refresh.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"

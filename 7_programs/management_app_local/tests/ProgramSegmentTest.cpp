@@ -1,7 +1,7 @@
 // The program from main on the simulated unit hands the crash client information segment to its
 // application and engine: what they write is in the segment that the crash monitor and the crash
 // reporter attach.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "processor_status/SharedClientInfo.h"
 

@@ -1,7 +1,7 @@
 // The program itself from main on the simulated unit, offscreen, for both products: it starts,
 // serves the management port, admits a scripted client and ends cleanly on SIGTERM.
-#include "main/management_app_local/tests/E2eSupport.h"
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/E2eSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "processor_comms/ConnectionPackets.h"
 #include "processor_comms/tests/CommsTestSupport.h"

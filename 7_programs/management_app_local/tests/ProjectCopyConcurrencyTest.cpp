@@ -1,7 +1,7 @@
 // The temporary project copy packs the working folder on a pool thread while this thread commits
 // edits and saves the database, the auto-save compresses the project and current-project requests
 // wait on the copy; also run under ThreadSanitizer.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"

@@ -1,6 +1,6 @@
 // The project service over loopback TCP: the connected client creates, opens, saves under a new
 // name and deletes library projects, and receives the open project from the temporary copy.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/settings/PersistentRecentFiles.h"
 #include "archive/Archive.h"

@@ -1,6 +1,6 @@
 // Project import and export on real files with the dialogs scripted, and the project a remote
 // client sends.
-#include "main/management_app_local/tests/LoopbackClients.h"
+#include "management_app_local/tests/LoopbackClients.h"
 
 #include "processor_comms/ProjectPackets.h"
 #include "testing/LogCapture.h"

@@ -1,6 +1,6 @@
 // Reboot and shutdown over loopback: the password answers, the busy answer while a request's box
 // is open, the countdown and who can cancel it, its expiry, and the front-panel buttons.
-#include "main/management_app_local/tests/LoopbackClients.h"
+#include "management_app_local/tests/LoopbackClients.h"
 
 #include "archive/Archive.h"
 #include "archive/EditTransaction.h"

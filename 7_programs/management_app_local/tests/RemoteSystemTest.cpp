@@ -2,7 +2,7 @@
 // unit: the identity the application hands the controller, and reboot and shutdown requests that
 // reach the application object only once the operation has returned, refused for a wrong
 // password.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "appengine/settings/ApplicationVersion.h"
 #include "processor_status/ProcessorStatus.h"

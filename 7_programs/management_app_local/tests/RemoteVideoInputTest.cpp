@@ -1,7 +1,7 @@
 // The video input endpoints over the unit's own project on the simulated unit: the active input
 // and a port's settings read and set through the application's remote-control controller, and
 // the signal the simulated board reports read back as the video processor records it.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "remote_api/RemoteIoController.h"
 #include "remote_api/controller/LocalRemoteIoController.h"

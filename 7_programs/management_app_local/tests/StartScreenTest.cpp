@@ -1,6 +1,6 @@
 // The start screen on the simulated unit, with the unit's application object as its delegate: it
 // shows the unit's own status and offers the application's actions.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "management_app_local/LocalStartScreen.h"
 

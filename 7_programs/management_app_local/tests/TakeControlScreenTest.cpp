@@ -2,7 +2,7 @@
 // a management client admitted over loopback hides every open dialog and is covered by the screen
 // with the model's picture; the screen's button, the application's take control action, tells
 // the client to go, and the cover leaves with it.
-#include "main/management_app_local/tests/LocalTestSupport.h"
+#include "management_app_local/tests/LocalTestSupport.h"
 
 #include "platform_configurations/PlatformConfiguration.h"
 #include "platform_definitions/PlatformDefinition.h"

@@ -1,6 +1,6 @@
 #include "DiagnosticsFixture.h"
 
-#include "hardware/simulation/blocks/StandardBlocks.h"
+#include "hardware_simulation/blocks/StandardBlocks.h"
 
 #include <cstdio>
 

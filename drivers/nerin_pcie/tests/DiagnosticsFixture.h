@@ -1,10 +1,10 @@
 #pragma once
 // A bound board whose diagnostics blocks answer from the simulated unit's models
-// (hardware/simulation/blocks): every register access of the driver inside a block's range goes
+// (hardware_simulation/blocks): every register access of the driver inside a block's range goes
 // to the block, and the board's log records it, reads included.
 
 #include "DriverFixture.h"
-#include "hardware/simulation/Board.h"
+#include "hardware_simulation/Board.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // component, against the simulated unit's component models in BAR 2.
 
 #include "DiagnosticsFixture.h"
-#include "hardware/simulation/blocks/EthernetComponent.h"
+#include "hardware_simulation/blocks/EthernetComponent.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-// The simulated unit's device node (hardware/simulation) answers the driver's own refusal table
+// The simulated unit's device node (hardware_simulation) answers the driver's own refusal table
 // as the driver does: each script below runs once against the driver on the simulated kernel and
 // once against the simulated node, and both must give the same results, call by call.
 
-#include "hardware/simulation/DeviceNode.h"
+#include "hardware_simulation/DeviceNode.h"
 
 #include "DriverFixture.h"
 

@@ -2,10 +2,10 @@
 // SDI multi-rate adapter in BAR 0, against the simulated unit's models of those blocks.
 
 #include "DiagnosticsFixture.h"
-#include "hardware/simulation/blocks/HdmiGatedInput.h"
-#include "hardware/simulation/blocks/HdmiReceiver.h"
-#include "hardware/simulation/blocks/SchedulerControl.h"
-#include "hardware/simulation/blocks/SdiRateAdapter.h"
+#include "hardware_simulation/blocks/HdmiGatedInput.h"
+#include "hardware_simulation/blocks/HdmiReceiver.h"
+#include "hardware_simulation/blocks/SchedulerControl.h"
+#include "hardware_simulation/blocks/SdiRateAdapter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

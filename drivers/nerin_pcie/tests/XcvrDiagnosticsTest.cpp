@@ -3,7 +3,7 @@
 // transceiver, its pictures, and the bounds of every wait.
 
 #include "DiagnosticsFixture.h"
-#include "hardware/simulation/blocks/Transceiver.h"
+#include "hardware_simulation/blocks/Transceiver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

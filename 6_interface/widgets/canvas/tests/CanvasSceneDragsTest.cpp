@@ -2,7 +2,7 @@
 
 #include "widgets/canvas/CanvasToolTip.h"
 
-#include "panel_comms/live_control/LiveControlTracker.h"
+#include "live_control/LiveControlTracker.h"
 #include "vortan_widgets/PositionUnitMapper.h"
 #include "zentavo_objects/LiveControlProfile.h"
 

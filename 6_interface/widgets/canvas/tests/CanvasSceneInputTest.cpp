@@ -7,7 +7,7 @@
 #include "widgets/canvas/CanvasViewEvents.h"
 
 #include "appengine/actions/ActionManager.h"
-#include "panel_comms/topology/FixtureTopology.h"
+#include "topology/FixtureTopology.h"
 #include "zentavo_objects/GuiState.h"
 #include "zentavo_objects/VideoProperties.h"
 

@@ -10,14 +10,14 @@
 #include "widgets/canvas/MirelToolHooks.h"
 
 #include "appengine/actions/ActionManager.h"
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "mirel/MirelModeCache.h"
 #include "mirel/tests/MirelTestProject.h"
 #include "models/ClipboardHelper.h"
-#include "panel_comms/topology/PanelTopology.h"
+#include "topology/PanelTopology.h"
 #include "zentavo_objects/MirelModeData.h"
 
 #include <QAction>

@@ -9,11 +9,11 @@
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasScenePrivate.h"
 
-#include "appengine/engine/ZentavoAppEngine.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "command_helpers/ProjectTemplates.h"
 #include "commands/CommandExecutor.h"
-#include "commands/helpers/ProjectTemplates.h"
+#include "engine_record/ZentavoAppEngine.h"
 #include "zentavo_objects/CanvasProperties.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/FixtureTemplate.h"
