@@ -253,6 +253,9 @@ function(corvane_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE corvane_common ${ARG_DEPS} benchmark::benchmark)
+    # What benchmarks share is included from the checkout: "bench/<folder>/<Header>.h" and the
+    # tests' helpers, "testing/<Header>.h".
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     corvane_enable_moc_if_needed(${name} ${ARG_SOURCES})
     set_property(GLOBAL APPEND PROPERTY CORVANE_BENCHMARKS ${name})
 endfunction()
