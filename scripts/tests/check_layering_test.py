@@ -34,6 +34,7 @@ GOOD_FILES = {
     '2_top/app/App.h': '#include "os/Os.h"\n',
 }
 
+
 def good_with(changes):
     return {**GOOD_FILES, **changes}
 
