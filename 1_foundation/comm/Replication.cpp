@@ -486,17 +486,24 @@ void Replication::releaseAbandonedHolds()
 int Replication::synchronise(int step2TimeoutMs, const QVariant &peer, Archive::DatabaseId databaseId)
 {
     int result = SyncNoAnswer;
+    bool peerHolds = false;
     for (int attempt = 0; attempt < SyncAttempts; ++attempt) {
         DifferenceMap differences;
         result = requestStateDiff(peer, databaseId, differences);
         if (result == SyncLocalFailed)
-            return result;
+            break;
         if (result != SyncDone)
             continue;
+        peerHolds = true;
         result = exchangeObjects(step2TimeoutMs, peer, databaseId, differences);
         if (result == SyncDone)
             return completeSync(peer, databaseId);
     }
+    // The peer holds what it sends from its answer to a state request until the synchronisation
+    // completes: told of the end of one given up, it sends them at once instead of after its hold
+    // limit, and a replica out of step asks anew when they arrive.
+    if (peerHolds)
+        completeSync(peer, databaseId);
     return result;
 }
 

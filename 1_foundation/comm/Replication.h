@@ -97,7 +97,8 @@ public:
 
     // The state synchronisation of a database with its peer (SyncResult.h): up to SyncAttempts
     // attempts of the first two steps, then the third. step2TimeoutMs bounds the object
-    // exchange; the other steps wait stepTimeoutMs.
+    // exchange; the other steps wait stepTimeoutMs. One given up after the peer answered a state
+    // request still ends with the third step, so that the peer stops holding its messages.
     int synchronise(int step2TimeoutMs, const QVariant &peer, Archive::DatabaseId databaseId);
     int requestStateDiff(const QVariant &peer, Archive::DatabaseId databaseId, DifferenceMap &differences);
     int exchangeObjects(int timeoutMs, const QVariant &peer, Archive::DatabaseId databaseId,

@@ -492,8 +492,8 @@ TEST_F(ReplicationTest, AbandonedSynchronisationReleasesTheHeldCommits)
 {
     b.replication.setHoldLimitMs(1000);
     a.replication.setStepTimeoutMs(300);
-    // The peer's state requests arrive, its exchanges never do.
-    sentByA.setDropKinds({Comm::ObjectExchange});
+    // The peer's state requests arrive, its exchanges and its completion never do.
+    sentByA.setDropKinds({Comm::ObjectExchange, Comm::SyncComplete});
     addProbe(a.databaseId, 1, SmallArray);
     sentByA.dropNextCommits = 1;
     addProbe(a.databaseId, 2, SmallArray);
@@ -512,6 +512,25 @@ TEST_F(ReplicationTest, AbandonedSynchronisationReleasesTheHeldCommits)
     b.clock.advanceMs(1000);
     EXPECT_TRUE(waitUntil([&] { return Archive::objectCount(ContentArray, a.databaseId) == 1; }));
     EXPECT_FALSE(b.controller()->isHolding());
+}
+
+// A requester that gives up after B answered its state request tells B so: B sends what it held
+// at once, without waiting for its hold limit (B's clock stands still here). A link whose
+// requester gave up otherwise stood still for the whole limit, with the replica out of step.
+TEST_F(ReplicationTest, AGivenUpSynchronisationEndsThePeersHoldAtOnce)
+{
+    a.replication.setStepTimeoutMs(300);
+    // The state requests arrive, the exchanges never do.
+    sentByA.setDropKinds({Comm::ObjectExchange});
+    addProbe(a.databaseId, 1, SmallArray);
+    sentByA.dropNextCommits = 1;
+    addProbe(a.databaseId, 2, SmallArray);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(synchroniseFromA(100), Comm::SyncNoAnswer);
+    EXPECT_EQ(sentByA.countOf(Comm::SyncComplete), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !b.controller()->isHolding(); }));
+    addProbe(b.databaseId, 7);
+    EXPECT_TRUE(waitUntil([&] { return Archive::objectCount(ContentArray, a.databaseId) == 1; }));
 }
 
 // B's small array holds two objects where A's holds three: B must refuse A's third object.
