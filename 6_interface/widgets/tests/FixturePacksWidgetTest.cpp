@@ -28,6 +28,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace pack_test;
@@ -441,10 +442,14 @@ TEST_F(FixturePacksWidgetTest, CancelEndsAnExportWhoseCopyHangs)
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("Pack 'A' could not be copied to '%1'").arg(target));
     EXPECT_FALSE(handler.isCancelled()) << "the next operation starts uncancelled";
 
+    // The cancelled copy may close the pipe as soon as it is opened: the late bytes then meet no
+    // reader, which must fail the write, not end the test with SIGPIPE.
+    const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
     QFile writer(bundle);
     ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
     writer.write("late");
     writer.close();
+    std::signal(SIGPIPE, previousHandler);
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     EXPECT_EQ(QDir(folders->path(QString())).entryList({QStringLiteral("hung*")}, QDir::AllEntries), QStringList());
 }
