@@ -71,6 +71,15 @@ TEST_F(MountGuardTest, FailedMountIsRetriedAndNeverUnmounted)
     EXPECT_EQ(mount->calls, (std::vector<std::string>{"mount /dev/sdb1", "mount /dev/sdb1", "unmount"}));
 }
 
+TEST_F(MountGuardTest, ARefusalWithoutAReasonReadsAsAFailureOfTheDevice)
+{
+    mount->succeed = false;
+    mount->refusal = 0; // the mount failed and left no error number
+    const boost::shared_ptr<MountGuard> failed = table.acquire("sdb1");
+    EXPECT_FALSE(failed->isMounted());
+    EXPECT_EQ(failed->error(), EIO) << "a refused guard never reads as success";
+}
+
 TEST_F(MountGuardTest, SecondDiskIsRefusedWhileTheFirstHoldsTheMountPoint)
 {
     const boost::shared_ptr<MountGuard> first = table.acquire("sdb1");

@@ -478,7 +478,7 @@ void FileBrowserDialog::onItemDoubleClicked(const QModelIndex &index)
 
 QString FileBrowserDialog::mountFailureReason(int error)
 {
-    switch (error) {
+    switch (mountFailureError(error)) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
@@ -498,9 +498,16 @@ QString FileBrowserDialog::mountFailureReason(int error)
     }
 }
 
+int FileBrowserDialog::mountFailureError(int error)
+{
+    // A refusal that names no reason is still a failure of the device, never "Success".
+    return error != 0 ? error : EIO;
+}
+
 void FileBrowserDialog::reportMountFailure(const QString &device, int error)
 {
-    logMessage(LogPriorities::Error, "USB drive %s could not be opened: %s", qPrintable(device), strerror(error));
+    logMessage(LogPriorities::Error, "USB drive %s could not be opened: %s", qPrintable(device),
+               strerror(mountFailureError(error)));
     ZentavoMessageBox::warning(this, tr("USB Drive"),
                                tr("The USB drive could not be opened.\n\n%1").arg(mountFailureReason(error)));
 }

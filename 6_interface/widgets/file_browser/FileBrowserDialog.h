@@ -117,6 +117,8 @@ private:
     void reportMountFailure(const QString &device, int error);
     // Why, for the user, from the error number of the drive's mount guard.
     static QString mountFailureReason(int error);
+    // The error number reported: EIO for a refusal without one (0).
+    static int mountFailureError(int error);
     // Under the mount point: the mounted guard's device becomes the watched one, or nothing is
     // offered when no medium is mounted.
     void followMountedDevice();

@@ -206,6 +206,7 @@ TEST_F(FileBrowserDialogTest, ADriveThatCannotBeMountedIsNotEnteredAndSaysWhy)
         {"pulled out", [](FakeMount &m) { m.refusal = ENOENT; }, ENOENT, "The drive is no longer there."},
         {"not allowed", [](FakeMount &m) { m.refusal = EACCES; }, EACCES, "The unit is not allowed to mount it."},
         {"another reason", [](FakeMount &m) { m.refusal = EIO; }, EIO, "Input/output error"},
+        {"no reason given", [](FakeMount &m) { m.refusal = 0; }, EIO, "Input/output error"},
         {"another drive mounted",
          [&](FakeMount &m) {
              m.canMount = true;
