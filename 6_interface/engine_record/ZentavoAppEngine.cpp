@@ -1,5 +1,6 @@
 #include "engine_record/ZentavoAppEngine.h"
 
+#include "appengine/notifications/PanelOfflineEventHandler.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/redundancy/ProcessorRedundancyManager.h"
 #include "appengine/settings/ApplicationVersion.h"
@@ -157,6 +158,9 @@ void ZentavoAppEngine::initialise()
     std::vector<std::unique_ptr<AbstractEventHandler>> handlers;
     handlers.push_back(std::make_unique<LoggingEventHandler>());
     handlers.push_back(std::move(emailHandler));
+    // Panels that went offline are shown on the screen too, after the log and the mail.
+    EngineTrace::note("create PanelOfflineEventHandler");
+    handlers.push_back(std::make_unique<PanelOfflineEventHandler>());
     replace("create EventDispatcher", eventDispatcher,
             std::make_unique<DatabaseWrapper::ArchiveInterface::ReadAccessor<SessionNotificationEventData>>(sessionId),
             std::move(handlers));

@@ -4,6 +4,9 @@
 // of the rest: every step in order through the engine trace, and what the real members hold.
 
 #include "SettingsStore.h"
+#include "appengine/notifications/NotificationController.h"
+#include "appengine/notifications/NotificationTicker.h"
+#include "appengine/notifications/PanelOfflineEventHandler.h"
 #include "appengine/notifications_settings/NotificationsSettings.h"
 #include "appengine/settings/ApplicationVersion.h"
 #include "appengine/settings/ZentavoPreferences.h"
@@ -20,7 +23,10 @@
 #include "models/LogModel.h"
 #include "notifications_dispatch/EmailEventHandler.h"
 #include "notifications_dispatch/EventDispatcher.h"
+#include "notifications_dispatch/EventProcessor.h"
 #include "notifications_dispatch/LoggingEventHandler.h"
+#include "notifications_system/AbstractPanelConnectivityEventPayload.h"
+#include "notifications_system/NotificationEvent.h"
 #include "platform_configurations/OrlenPlatformConfiguration.h"
 #include "platform_configurations/tests/RecordingModelFactory.h"
 #include "processor_status/ProcessorStatus.h"
@@ -29,6 +35,8 @@
 #include "topology/NetworkLoadCalculator.h"
 #include "topology/PanelTopology.h"
 #include "widgets/canvas/CanvasScene.h"
+#include "widgets/notifications/NotificationToolBar.h"
+#include "widgets/notifications/NotificationWidget.h"
 #include "zentavo_objects/ModelNames.h"
 #include "zentavo_session_data/ProcessorProperties.h"
 
@@ -36,6 +44,7 @@
 #include "archive/ArchiveException.h"
 #include "testing/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSharedMemory>
 #include <QTemporaryDir>
@@ -163,39 +172,31 @@ TEST_F(EngineRecordTest, InitialiseBuildsTheObjectsInOrderAndTheToolSetLast)
 
     engine.initialise();
     EXPECT_EQ(trace.take(),
-              joined({{"create NetworkLoadCalculator",
-                       "create PanelTopology",
-                       "create FixtureTopology",
-                       "create DorskManager",
-                       "create ArriCameraManager",
-                       "create LomexMacRemapper",
-                       "create PresetEditor",
-                       "create ProcessorRedundancyManager",
-                       "create MirelInterface",
-                       "create PanelImageCache",
-                       "create SpectrelServer",
-                       "create NotificationsSettings",
-                       "create RedundancyErrorMonitor",
-                       "create SessionArchive",
-                       "NotificationsSettings::load",
-                       "NotificationsSettings::createSessionArchiveEntry",
-                       "create EventProcessor",
-                       "create EmailEventHandler",
-                       "create LoggingEventHandler",
-                       "create EventDispatcher",
-                       "create ToolSet"},
+              joined({{"create NetworkLoadCalculator",  "create PanelTopology",
+                       "create FixtureTopology",        "create DorskManager",
+                       "create ArriCameraManager",      "create LomexMacRemapper",
+                       "create PresetEditor",           "create ProcessorRedundancyManager",
+                       "create MirelInterface",         "create PanelImageCache",
+                       "create SpectrelServer",         "create NotificationsSettings",
+                       "create RedundancyErrorMonitor", "create SessionArchive",
+                       "NotificationsSettings::load",   "NotificationsSettings::createSessionArchiveEntry",
+                       "create EventProcessor",         "create EmailEventHandler",
+                       "create LoggingEventHandler",    "create PanelOfflineEventHandler",
+                       "create EventDispatcher",        "create ToolSet"},
                       toolSetCreation}));
     EXPECT_TRUE(engine.toolSetReady);
 
-    // The settings are mirrored into the new session archive; the dispatcher logs, then mails.
+    // The settings are mirrored into the new session archive; the dispatcher logs, mails, then
+    // shows panels that went offline.
     ASSERT_TRUE(engine.sessionArchive);
     EXPECT_NE(engine.notificationsSettings->sessionObjectId(), NotificationsSettings::InvalidSessionObjectId);
     EXPECT_EQ(
         Archive::objectCount(SessionArchive::Detail::notificationSettingsArray, engine.sessionArchive->databaseId()),
         1u);
     const auto &handlers = engine.eventDispatcher->handlers();
-    ASSERT_EQ(handlers.size(), 2u);
+    ASSERT_EQ(handlers.size(), 3u);
     EXPECT_TRUE(dynamic_cast<LoggingEventHandler *>(handlers[0].get()));
+    EXPECT_TRUE(dynamic_cast<PanelOfflineEventHandler *>(handlers[2].get()));
     auto *email = dynamic_cast<EmailEventHandler *>(handlers[1].get());
     ASSERT_TRUE(email);
     emit email->testEmailResult(QStringLiteral("smtp.example"), QStringLiteral("a@example.com"), true);
@@ -214,6 +215,74 @@ TEST_F(EngineRecordTest, InitialiseBuildsTheObjectsInOrderAndTheToolSetLast)
     engine.retranslate();
     EXPECT_EQ(trace.take(), joined({{"ToolSet::retranslate"}, toolSetRetranslation}))
         << "the Calvio profile models are absent and skipped";
+}
+
+// Cards that stop announcing themselves reach the operator's screen through the engine's own
+// notification pipeline, with the default settings: the "Panel Offline" events of three panels,
+// raised 10 s ago as the panel controller raises them, wait in their queue for its pass, are then
+// stored as one record, logged, and shown as one warning per panel, which the tool bar's ticker
+// brings up in turn. A panel that goes offline again replaces its own notice; a stored "Panel
+// Online" (its clearing notified) takes it away.
+TEST_F(EngineRecordTest, PanelsThatWentOfflineAreLoggedAndShownOnTheTicker)
+{
+    engine.initialise();
+    engine.eventProcessor->applySettings(engine.notificationsSettings->data().notificationSettings);
+    QCoreApplication::instance()->installEventFilter(engine.eventProcessor.get());
+    NotificationController::clearAll();
+    NotificationToolBar bar;
+    const auto panel = [](int n) {
+        PanelIdentity identity;
+        identity.templateKey = FixTemplateKey(0x01, 0x01, 0x0ca1);
+        identity.serialNumber = QStringLiteral("SN%1").arg(n);
+        identity.macAddress = QStringLiteral("00:1a:2b:3c:4d:0%1").arg(n);
+        return identity;
+    };
+    const auto shown = [&] { return bar.tickerWidget()->textLabel()->text().toStdString(); };
+    const auto offlineText = [&](int n) { return "Panel Offline. " + panel(n).text().toStdString(); };
+    // One pass of the queue, as its timer runs it.
+    const auto pass = [&] {
+        QCoreApplication::sendPostedEvents();
+        engine.eventProcessor->onQueueTimeout(Condition::PanelOffline);
+    };
+
+    testing_support::LogCapture log;
+    const QDateTime raised = QDateTime::currentDateTime().addSecs(-10);
+    for (int n = 1; n <= 3; ++n)
+        postNotificationEvent(PanelOfflineEventPayload(panel(n)), raised.addMSecs(n));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(NotificationController::contains(PanelOfflineEventHandler::noticeId(panel(1))))
+        << "the events wait for their queue's pass";
+    pass();
+    EXPECT_TRUE(log.contains("Panel Offline. ") && log.contains(panel(3).text().toStdString())) << log.text();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(NotificationController::contains(PanelOfflineEventHandler::noticeId(panel(n)))) << n;
+    EXPECT_EQ(shown(), "") << "the ticker's first delay";
+    // The ticker's timer: the first delay, then the display interval.
+    bar.ticker()->advance(1);
+    EXPECT_EQ(shown(), offlineText(1));
+    EXPECT_EQ(NotificationController::notification(bar.ticker()->current())->level, Notification::Warning);
+    bar.ticker()->advance(1);
+    EXPECT_EQ(shown(), offlineText(2));
+    bar.ticker()->advance(1);
+    EXPECT_EQ(shown(), offlineText(3));
+
+    // The second panel offline again: its notice is replaced, not doubled.
+    postNotificationEvent(PanelOfflineEventPayload(panel(2)), raised.addSecs(1));
+    pass();
+    EXPECT_EQ(bar.ticker()->queue().size(), 3);
+
+    // The first panel back, with its clearing notified: its notice goes.
+    NotificationsSettingsData settings = engine.notificationsSettings->data();
+    settings.notificationSettings[Condition::PanelOffline].notifyOnErrorCleared = true;
+    engine.eventProcessor->applySettings(settings.notificationSettings);
+    postNotificationEvent(PanelOnlineEventPayload(panel(1)), raised.addSecs(2));
+    pass();
+    EXPECT_FALSE(NotificationController::contains(PanelOfflineEventHandler::noticeId(panel(1))));
+    EXPECT_TRUE(NotificationController::contains(PanelOfflineEventHandler::noticeId(panel(3))));
+    EXPECT_EQ(bar.ticker()->queue().size(), 2);
+
+    QCoreApplication::instance()->removeEventFilter(engine.eventProcessor.get());
+    NotificationController::clearAll();
 }
 
 TEST_F(EngineRecordTest, ShutdownTearsDownInOrderOnceAndLeavesTheProcessorStatus)

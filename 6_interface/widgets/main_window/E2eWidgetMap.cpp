@@ -3,6 +3,7 @@
 #include "vortan_core/Log.h"
 #include "widgets/devices/DiscoveredPanelsChipWidget.h"
 #include "widgets/main_window/MainWindow.h"
+#include "widgets/notifications/NotificationWidget.h"
 #include "widgets/presets/PresetDirectoryWidget.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,8 @@ QString widgetText(const QWidget *widget)
         return spin->text();
     if (const auto *combo = qobject_cast<const QComboBox *>(widget))
         return combo->currentText();
+    if (const auto *notification = qobject_cast<const NotificationWidget *>(widget))
+        return notification->textLabel()->text();
     if (const auto *presets = qobject_cast<const PresetDirectoryWidget *>(widget))
         return QStringLiteral("tiles=%1 recording=%2").arg(presets->tileCount()).arg(presets->isRecording() ? 1 : 0);
     return QString();

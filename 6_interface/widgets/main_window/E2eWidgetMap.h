@@ -10,7 +10,8 @@
 // x, y, width and height in screen pixels. The kinds:
 // - window: a visible top-level window (name: its object name, else its class);
 // - widget: a visible widget with an object name (text: a button's, label's, line edit's, spin
-//   box's or combo box's text; a preset directory's "tiles=<n> recording=<0|1>");
+//   box's or combo box's text; a notification row's text, such as the tool bar's ticker
+//   "notificationTicker"; a preset directory's "tiles=<n> recording=<0|1>");
 // - button: a visible button without an object name (the buttons of a message box; name: its
 //   text without the shortcut's ampersand);
 // - action: an action shown in a visible menu, menu bar or tool button (name: the action's object

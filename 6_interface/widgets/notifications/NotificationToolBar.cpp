@@ -12,6 +12,7 @@ NotificationToolBar::NotificationToolBar(QWidget *parent, WaitClock &clock)
       m_ticker(new NotificationTicker(m_tickerWidget))
 {
     setObjectName(QStringLiteral("notificationToolBar"));
+    m_tickerWidget->setObjectName(QStringLiteral("notificationTicker"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tickerWidget, 1);

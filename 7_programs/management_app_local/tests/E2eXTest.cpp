@@ -1,6 +1,7 @@
 // The unit's programs as `make run` starts them, on an X server, driven by an operator's mouse and
 // keys (xdotool): the window maps full screen; a project is made on the start page and an array of
-// the wall's cards drawn on its canvas; a fixture pack imported from the simulated USB stick; a
+// the wall's cards drawn on its canvas; a card bound to a fixture reported offline on the ticker
+// when the wall goes away; a fixture pack imported from the simulated USB stick; a
 // preset recorded and recalled; the project saved, the unit
 // shut down and rebooted from the switch-off page, the project opened again; and a SIGSEGV of the
 // program then reported in the unit's crash_dumps, with the program's name and version and the
@@ -289,6 +290,59 @@ TEST_F(E2eX, StringChipsAndTypedCodesAssociateFixturesWithTheWallsCards)
     x.keepScreen(QStringLiteral("code-typed"));
     placeFor(QPointF(800, 400), 2);
     x.keepScreen(QStringLiteral("associated"));
+}
+
+// A card of the wall bound to a fixture through the association tool, then the panel simulator
+// stopped: the wall's cards stop announcing themselves, the unit forgets them, and the card that
+// had the fixture is reported offline in the log and on the tool bar's notification ticker.
+TEST_F(E2eX, AWallThatGoesAwayIsReportedOfflineOnTheNotificationTicker)
+{
+    start({QStringLiteral("offline")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("offline"));
+    const std::optional<PanelCounts> before =
+        unit->waitForPanels([](const PanelCounts &counts) { return counts.inProject >= 208; });
+    ASSERT_TRUE(before.has_value()) << e2e_x::describeFailure(QStringLiteral("the wall's cards in the project"), *unit);
+    click(QStringLiteral("action"), QStringLiteral("Add Fixtures From Network"));
+    click(QStringLiteral("chip"), QStringLiteral("A1"));
+    click(QStringLiteral("chip"), QStringLiteral("001"), QString(), 2);
+    shows(QStringLiteral("the association of string 001"), [](const WidgetMap &map) {
+        const std::optional<MapEntry> progress = map.find(QStringLiteral("widget"), QStringLiteral("progressLabel"));
+        return progress && progress->text.startsWith(QStringLiteral("Associating 1 of "));
+    });
+    ASSERT_FALSE(HasFailure());
+    const WidgetMap canvas =
+        unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
+    EXPECT_TRUE(unit->pointerClick(canvasPoint(canvas, QPointF(400, 400))));
+    ASSERT_TRUE(unit->waitForPanels([&](const PanelCounts &counts) { return counts.assigned >= before->assigned + 1; }))
+        << e2e_x::describeFailure(QStringLiteral("the card assigned"), *unit);
+    // Out of the task: the work area with its title row, where the ticker is.
+    click(QStringLiteral("action"), QStringLiteral("Finish"));
+    shows(QStringLiteral("the idle work area"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("action"), QStringLiteral("projectMenu")) &&
+            hasEntry(map, QStringLiteral("widget"), QStringLiteral("notificationTicker"));
+    });
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("bound"));
+
+    const QRegularExpressionMatch simulator = unit->script().waitForMatch(
+        QRegularExpression(QStringLiteral("panel simulator started \\(pid (\\d+)\\)")), e2e_x::StepTimeoutMs);
+    ASSERT_TRUE(simulator.hasMatch()) << unit->output().toStdString();
+    ASSERT_EQ(::kill(pid_t(simulator.captured(1).toLongLong()), SIGTERM), 0);
+    ASSERT_TRUE(unit->waitForPanels([](const PanelCounts &counts) { return counts.found == 0; }))
+        << e2e_x::describeFailure(QStringLiteral("the wall forgotten"), *unit);
+    ASSERT_TRUE(unit->waitForLog(QStringLiteral("Panel Offline. ")))
+        << e2e_x::describeFailure(QStringLiteral("the log's Panel Offline"), *unit);
+    // The ticker brings it up after its first delay, or in its turn among other notices.
+    const std::optional<WidgetMap> ticker = unit->waitForMap(
+        [](const WidgetMap &map) {
+            const std::optional<MapEntry> shown =
+                map.find(QStringLiteral("widget"), QStringLiteral("notificationTicker"));
+            return shown && shown->text.startsWith(QStringLiteral("Panel Offline. "));
+        },
+        e2e_x::StartTimeoutMs);
+    ASSERT_TRUE(ticker.has_value()) << e2e_x::describeFailure(QStringLiteral("Panel Offline on the ticker"), *unit);
+    x.keepScreen(QStringLiteral("offline"));
 }
 
 // On the settings screen's Fixture Library page, the pack manager: the wall's built-in pack
