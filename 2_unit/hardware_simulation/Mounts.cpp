@@ -71,6 +71,18 @@ void Mounts::addDevice(const QString &device, const QString &type)
         file.write(type.toUtf8());
 }
 
+void Mounts::addRemovableDevice(const QString &device, const QString &type)
+{
+    addDevice(device, type);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_removable.insert(device);
+}
+
+bool Mounts::isPluggedLocked(const QString &device) const
+{
+    return !m_removable.contains(device) || QFileInfo::exists(hostPath(device));
+}
+
 void Mounts::removeDevice(const QString &device)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -147,7 +159,7 @@ int Mounts::mount(const char *source, const char *target, const char *type, unsi
         return marker.open(QIODevice::WriteOnly) ? 0 : failWith(EIO);
     }
     const QString device = QString::fromLocal8Bit(source);
-    if (!hasDevice(device))
+    if (!hasDevice(device) || !isPluggedLocked(device))
         return failWith(ENOENT);
     if (deviceType(device) != QString::fromLocal8Bit(type))
         return failWith(EINVAL);

@@ -19,6 +19,7 @@
 #include "hardware/SystemMounts.h"
 #include "hardware_simulation/Faults.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ public:
     // A device (a unit path under "/dev") with a file system of the type; an existing device
     // keeps its files.
     void addDevice(const QString &device, const QString &type);
+    // The same for a device that is plugged in only while its node (the unit path of the device,
+    // "<root>/dev/<name>") exists, such as a USB stick: without the node it cannot be mounted
+    // (ENOENT), as the kernel cannot mount a stick that was pulled out.
+    void addRemovableDevice(const QString &device, const QString &type);
     void removeDevice(const QString &device);
     bool hasDevice(const QString &device) const;
     // Empties the device and gives it the type; false when it does not exist or is mounted.
@@ -58,10 +63,12 @@ private:
     QString coveredPath(const QString &target) const;
     int unmountLocked(const QString &target);
     QString mountedDeviceLocked(const QString &target) const;
+    bool isPluggedLocked(const QString &device) const;
 
     const QString m_root;
     Faults &m_faults;
     mutable std::mutex m_lock;
+    QSet<QString> m_removable;
 };
 
 } // namespace Simulation

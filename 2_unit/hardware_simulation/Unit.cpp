@@ -376,7 +376,7 @@ bool Unit::plugUsbDrive(const QString &name)
 {
     if (!isUsbDriveName(name))
         return false;
-    m_mounts->addDevice("/dev/" + name, "vfat");
+    m_mounts->addRemovableDevice("/dev/" + name, "vfat");
     const QString disk = path("/sys/block/" + name.left(3));
     if (!QFileInfo(disk).isSymLink()) {
         QDir().mkpath(QFileInfo(disk).absolutePath());

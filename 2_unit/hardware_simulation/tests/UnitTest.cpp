@@ -294,7 +294,8 @@ TEST_F(ColdStartTest, AProgramOfTheSameBootFindsThePartitionsMounted)
 }
 
 // A USB stick as the drive watcher and the hardware layer's USB mount meet it: listed as a USB
-// disk, mounted as vfat on the unit's "/usb", its files kept when it is pulled and plugged again.
+// disk, mounted as vfat on the unit's "/usb", not mounted while it is pulled out, its files kept
+// when it is plugged again.
 TEST_F(ColdStartTest, AUsbStickIsListedAndMountsOnTheUnitsUsbFolder)
 {
     for (const char *refused : {"sda1", "sdb", "sdb0", "sdb16", "hdb1", "sdb1/../sda1", ""})
@@ -319,6 +320,8 @@ TEST_F(ColdStartTest, AUsbStickIsListedAndMountsOnTheUnitsUsbFolder)
 
     unit.unplugUsbDrive(QStringLiteral("sdb1"));
     EXPECT_FALSE(QFileInfo::exists(unit.path("/dev/sdb1")));
+    EXPECT_FALSE(usb.mount(QStringLiteral("/dev/sdb1"), &error)) << "a pulled stick cannot be mounted";
+    EXPECT_EQ(error, ENOENT);
     ASSERT_TRUE(unit.plugUsbDrive(QStringLiteral("sdb1")));
     ASSERT_TRUE(usb.mount(QStringLiteral("/dev/sdb1"), &error)) << std::strerror(error);
     EXPECT_EQ(testing_support::readFileBytes(unit.path("/usb/show.ldx")), "pack") << "the stick keeps its files";

@@ -1,6 +1,8 @@
 #include "widgets/dialogs/FileDialogs.h"
 
 #include "os/files/FileSystem.h"
+#include "os/mounts/DiskNotification.h"
+#include "os/mounts/MountGuard.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
 #include "widgets/file_browser/FileBrowserDialog.h"
 #include "widgets/file_browser/FileBrowserPaths.h"
@@ -297,6 +299,16 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
         return QString();
     }
     return path;
+}
+
+bool mediumRemoved(const MountGuardHold &guard)
+{
+    return guard && guard->isMounted() && !DiskNotification::isPresent(QFileInfo(guard->devicePath()).fileName());
+}
+
+QString mediumRemovedText()
+{
+    return QCoreApplication::translate("FileBrowserDialog", "Media was removed improperly.");
 }
 
 } // namespace FileDialogs

@@ -58,6 +58,12 @@ QString imageFilter();
 // renamed over it: it is no folder and its folder can be written.
 bool canReplaceFile(const QString &path);
 
+// True when the hold is on a USB medium that has been pulled out since (the drive watcher no
+// longer lists it): what the caller would read or write there is gone.
+bool mediumRemoved(const MountGuardHold &guard);
+// "Media was removed improperly.", as the browser says it.
+QString mediumRemovedText();
+
 // The choosers of fixed file kinds, each with its caption, filter and key.
 QString getOpenProjectFileName(QWidget *parent, const QString &caption, const QString &settingsKey,
                                MountGuardHold *guard);

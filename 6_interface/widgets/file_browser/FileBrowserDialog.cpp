@@ -306,7 +306,9 @@ void FileBrowserDialog::setDirectory(const QString &startPath)
     bool onMedium = false;
     if (mountIndex >= 1) {
         const QString device = lastUsbDevice();
-        if (FileBrowserPaths::cleanEntryName(device) == device && !device.isEmpty())
+        // A medium that was pulled out is not offered, also while a holder keeps its old mount.
+        if (FileBrowserPaths::cleanEntryName(device) == device && !device.isEmpty() &&
+            DiskNotification::isPresent(device))
             m_mountGuard = acquireMountGuard(device);
         else
             m_mountGuard.reset();

@@ -84,7 +84,8 @@ public:
     void setMode(Mode mode);
     Mode mode() const { return m_mode; }
     // Opens the deepest existing folder of the path (a file's folder); in Save mode the path's file
-    // name part fills the name field.
+    // name part fills the name field. A path under the mount point mounts the remembered medium
+    // while the drive watcher lists it; without it the list of drives opens.
     void setDirectory(const QString &startPath);
     void setNameFilters(const QStringList &patterns);
     QString directory() const;

@@ -298,6 +298,11 @@ void FixturePacksWidget::addPackFromFile()
         removeExistingIssues = answer == QDialogButtonBox::Yes && !issues.empty();
     }
 
+    // The stick may have been pulled out while the question was open: its file is gone.
+    if (FileDialogs::mediumRemoved(medium)) {
+        errors.report(FileDialogs::mediumRemovedText());
+        return;
+    }
     if (m_library->addPack(path, packId, removeExistingIssues, *m_progress, &errors)) {
         QMetaObject::invokeMethod(this, "afterPackAdded", Qt::QueuedConnection,
                                   Q_ARG(uint, uint(m_library->indexOfPack(packId))));

@@ -116,6 +116,7 @@ TEST_F(FileBrowserDialogTest, ASaveStartPathOnTheRememberedMediumMountsItAndFill
 {
     makeFolder(QStringLiteral("usb/shows"));
     FileBrowserDialog::setLastUsbDevice(QStringLiteral("sdb1"));
+    DiskNotification::diskChanged(QStringLiteral("sdb1"), true);
     dialog->setMode(FileBrowserDialog::Save);
     dialog->setDirectory(path(QStringLiteral("usb/shows/tour.zvb")));
     show();
@@ -132,6 +133,7 @@ TEST_F(FileBrowserDialogTest, ASaveStartPathOnTheRememberedMediumMountsItAndFill
 TEST_F(FileBrowserDialogTest, AStartPathOnAMediumThatCannotBeMountedOpensTheDrives)
 {
     makeFolder(QStringLiteral("usb/shows"));
+    DiskNotification::diskChanged(QStringLiteral("sdb1"), true);
     for (const char *device : {"", "sdb1"}) {
         FileBrowserDialog::setLastUsbDevice(QLatin1String(device));
         mount->canMount = false;
@@ -454,6 +456,28 @@ TEST_F(FileBrowserDialogTest, PullingTheMediumOfAStartPathIsNoticedToo)
     EXPECT_EQ(dialog->directory(), QString());
     EXPECT_FALSE(ok()->isEnabled());
     EXPECT_TRUE(dialog->selectedFile().isNull()) << "nothing under the mount point is offered without a medium";
+}
+
+// A caller holds the mount of the file it chose (an import) while the stick is pulled out: the
+// next browser started on that file offers neither the stick's folder nor the stick.
+TEST_F(FileBrowserDialogTest, AStartPathOnAPulledMediumOpensTheDrivesAlsoWhileItsMountIsHeld)
+{
+    makeFile(QStringLiteral("usb/pack.ldx"));
+    show();
+    enterDrive(QStringLiteral("sdb1"));
+    const boost::shared_ptr<MountGuard> importing = acquireMountGuard(QStringLiteral("sdb1"));
+    clickCrumb(0);
+    ASSERT_TRUE(importing->isMounted()) << "the caller's hold keeps the mount";
+    DiskNotification::diskChanged(QStringLiteral("sdb1"), false);
+    QCoreApplication::processEvents();
+
+    FileBrowserDialog next;
+    next.setMode(FileBrowserDialog::OpenFile);
+    next.setDirectory(path(QStringLiteral("usb/pack.ldx")));
+    EXPECT_EQ(next.directory(), QString());
+    EXPECT_EQ(crumbTexts(next), QStringLiteral("[]"));
+    EXPECT_EQ(entryNames(next), QString()) << "the pulled stick is not listed";
+    EXPECT_EQ(mount->mounts.size(), 1u);
 }
 
 TEST_F(FileBrowserDialogTest, TheStaticChoiceHandsOverTheMountOnAccept)

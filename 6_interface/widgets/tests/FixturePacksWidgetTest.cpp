@@ -9,10 +9,13 @@
 #include "PackPanelsTesting.h"
 #include "fixture_library/FixturePackHeadersModel.h"
 #include "fixture_library/tests/LibraryFolders.h"
+#include "os/mounts/DiskNotification.h"
+#include "os/mounts/MountGuard.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -29,6 +32,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using namespace pack_test;
@@ -45,6 +49,14 @@ const FixturePack PackC = libraryPack(0xC3, 3, 0, QStringLiteral("C"), {KeyTwo})
 // The oldest, so the last row.
 const FixturePack EmptyPack = libraryPack(0xD4, 0, 0, QStringLiteral("Empty"), {});
 
+// Mounts whatever it is asked to.
+class AnyMount : public MountOperations
+{
+public:
+    bool mount(const QString &, int *) override { return true; }
+    bool unmount() override { return true; }
+};
+
 } // namespace
 
 // The panel with its file questions answered by the test.
@@ -54,13 +66,19 @@ public:
     using FixturePacksWidget::FixturePacksWidget;
 
     QString bundleFile;
+    // The hold on the USB medium the bundle was chosen on; empty for none.
+    FileDialogs::MountGuardHold medium;
     QString exportFile;
     QString offeredName;
     QString offeredType;
     QString offeredExtension;
 
 protected:
-    QString chooseBundleFile(FileDialogs::MountGuardHold *) override { return bundleFile; }
+    QString chooseBundleFile(FileDialogs::MountGuardHold *guard) override
+    {
+        *guard = medium;
+        return bundleFile;
+    }
     QString chooseExportFile(const QString &typeName, const QString &extension, const QString &defaultName,
                              FileDialogs::MountGuardHold *, FileDialogs::SaveStatus *status) override
     {
@@ -329,6 +347,38 @@ TEST_F(FixturePacksWidgetTest, AnInstalledPackIsAskedAboutAndOnlyYesRemovesOther
             EXPECT_EQ(form().stackedWidget->currentWidget(), form().packPage);
         }
     }
+}
+
+// The bundle chosen on a USB stick that is pulled out while the question about the installed pack
+// is open: the import ends without the pack and says why.
+TEST_F(FixturePacksWidgetTest, AStickPulledOutWhileAskedEndsTheImportAndSaysSo)
+{
+    make({PackA, PackB});
+    const QString before = folders->orderText(*library);
+    DiskNotification::diskChanged(QStringLiteral("sdb1"), true);
+    panel->medium.reset(new MountGuard(QStringLiteral("/dev/sdb1"), std::make_shared<AnyMount>()));
+    ASSERT_TRUE(panel->medium->isMounted());
+    panel->bundleFile = folders->incoming(PackA, QStringLiteral("again.ldx"));
+    // Once the question shows: the stick out, then Yes, then the error box closed.
+    BoxScript boxes;
+    std::function<void()> pullWhenAsked = [&] {
+        if (!QApplication::activeModalWidget()) {
+            QTimer::singleShot(0, pullWhenAsked);
+            return;
+        }
+        DiskNotification::diskChanged(QStringLiteral("sdb1"), false);
+        boxes.answer({Button::Yes, Button::Ok});
+    };
+    QTimer::singleShot(0, pullWhenAsked);
+    panel->addPackFromFile();
+    settle();
+    DiskNotification::stop();
+    ASSERT_EQ(boxes.seen().size(), 2u);
+    EXPECT_EQ(boxes.seen()[0].title, QStringLiteral("Pack already exists"));
+    EXPECT_EQ(boxes.seen()[1].title, QStringLiteral("Add Pack Error"));
+    EXPECT_TRUE(boxes.seen()[1].text.contains(QStringLiteral("Media was removed improperly.")))
+        << boxes.seen()[1].text.toStdString();
+    EXPECT_EQ(folders->orderText(*library), before);
 }
 
 TEST_F(FixturePacksWidgetTest, RemovingAsksWithTheTextOfItsPacksAndReselectsTheFirst)

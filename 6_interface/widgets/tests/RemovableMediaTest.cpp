@@ -1,7 +1,8 @@
 // The removable media as the programs start them (startRemovableMedia) on a simulated unit with a
 // USB stick plugged in: the browser lists the stick, entering it mounts it on the unit's "/usb"
 // through the hardware layer's USB mount and shows its files, and leaving it unmounts it; a page
-// that exports to a file chosen on the stick keeps it mounted until the file is written there.
+// that exports to a file chosen on the stick keeps it mounted until the file is written there; a
+// stick pulled out is neither listed nor mounted again.
 #include "widgets/file_browser/RemovableMedia.h"
 
 #include "FileBrowserTesting.h"
@@ -12,6 +13,7 @@
 #include "vortan_widgets/BreadcrumbWidget.h"
 #include "widgets/settings/NotificationsSettingsWidget.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,39 @@ TEST_F(RemovableMediaTest, TheSimulatedUnitsStickMountsThroughTheInstalledOperat
     EXPECT_TRUE(dialog.model()->indexOfName(QStringLiteral("tour.zvb")).isValid());
     dialog.ui().breadcrumbWidget->emitClick(0);
     EXPECT_EQ(mounted(), QString()) << "leaving the stick unmounts it";
+}
+
+// The stick entered and left, then pulled out (its node removed, as `rm dev/sdb1` does): the
+// next browser started on its file, as a chooser that remembered it starts, opens the list of
+// drives without the stick, and the stick is not mounted again.
+TEST_F(RemovableMediaTest, APulledStickIsNeitherListedNorMountedAgain)
+{
+    QFile pack(onStick(QStringLiteral("pack.ldx")));
+    ASSERT_TRUE(pack.open(QIODevice::WriteOnly));
+    pack.write("pack");
+    pack.close();
+    {
+        FileBrowserDialog dialog;
+        dialog.show();
+        file_browser_testing::doubleClickRow(&dialog, 0);
+        ASSERT_EQ(mounted(), QStringLiteral("/dev/sdb1"));
+    }
+    ASSERT_EQ(mounted(), QString());
+
+    ASSERT_TRUE(QFile::remove(unit.path(QStringLiteral("/dev/sdb1"))));
+    QDeadlineTimer deadline(30000);
+    while (DiskNotification::isPresent(QStringLiteral("sdb1")) && !deadline.hasExpired())
+        QTest::qWait(10);
+    ASSERT_FALSE(DiskNotification::isPresent(QStringLiteral("sdb1"))) << "the watcher saw the stick go";
+    FileBrowserDialog next;
+    next.setMode(FileBrowserDialog::OpenFile);
+    next.setDirectory(unit.path(QStringLiteral("/usb/pack.ldx")));
+    EXPECT_EQ(next.directory(), QString());
+    EXPECT_EQ(next.model()->rowCount(), 0);
+    EXPECT_EQ(mounted(), QString());
+    const boost::shared_ptr<MountGuard> again = acquireMountGuard(QStringLiteral("sdb1"));
+    EXPECT_FALSE(again->isMounted());
+    EXPECT_EQ(again->error(), ENOENT) << "the drive is no longer there";
 }
 
 TEST_F(RemovableMediaTest, AnExportChosenOnTheStickIsWrittenOntoTheStick)
