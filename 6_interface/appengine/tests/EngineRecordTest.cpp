@@ -260,7 +260,9 @@ TEST_F(EngineRecordTest, PanelsThatWentOfflineAreLoggedAndShownOnTheTicker)
     // The ticker's timer: the first delay, then the display interval.
     bar.ticker()->advance(1);
     EXPECT_EQ(shown(), offlineText(1));
-    EXPECT_EQ(NotificationController::notification(bar.ticker()->current())->level, Notification::Warning);
+    const std::shared_ptr<Notification> first = NotificationController::notification(bar.ticker()->current());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->level, Notification::Warning);
     bar.ticker()->advance(1);
     EXPECT_EQ(shown(), offlineText(2));
     bar.ticker()->advance(1);
