@@ -10,6 +10,7 @@
 #include "hardware/UnitSeams.h"
 #include "hardware/tests/ColdStartedUnit.h"
 #include "hardware_simulation/Unit.h"
+#include "testing/Files.h"
 #include "vortan_widgets/BreadcrumbWidget.h"
 #include "widgets/settings/NotificationsSettingsWidget.h"
 
@@ -73,10 +74,7 @@ TEST_F(RemovableMediaTest, TheSimulatedUnitsStickMountsThroughTheInstalledOperat
 // drives without the stick, and the stick is not mounted again.
 TEST_F(RemovableMediaTest, APulledStickIsNeitherListedNorMountedAgain)
 {
-    QFile pack(onStick(QStringLiteral("pack.ldx")));
-    ASSERT_TRUE(pack.open(QIODevice::WriteOnly));
-    pack.write("pack");
-    pack.close();
+    ASSERT_TRUE(testing_support::writeFileBytes(onStick(QStringLiteral("pack.ldx")), "pack"));
     {
         FileBrowserDialog dialog;
         dialog.show();
