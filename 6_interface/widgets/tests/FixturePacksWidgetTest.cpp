@@ -6,16 +6,14 @@
 
 #include "widgets/settings/FixturePacksWidget.h"
 
+#include "FileBrowserTesting.h"
 #include "PackPanelsTesting.h"
 #include "fixture_library/FixturePackHeadersModel.h"
 #include "fixture_library/tests/LibraryFolders.h"
-#include "os/mounts/DiskNotification.h"
-#include "os/mounts/MountGuard.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -32,7 +30,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <functional>
 #include <memory>
 
 using namespace pack_test;
@@ -48,14 +45,6 @@ const FixturePack PackB = libraryPack(0xB2, 2, 0, QStringLiteral("B"), {KeyOne, 
 const FixturePack PackC = libraryPack(0xC3, 3, 0, QStringLiteral("C"), {KeyTwo});
 // The oldest, so the last row.
 const FixturePack EmptyPack = libraryPack(0xD4, 0, 0, QStringLiteral("Empty"), {});
-
-// Mounts whatever it is asked to.
-class AnyMount : public MountOperations
-{
-public:
-    bool mount(const QString &, int *) override { return true; }
-    bool unmount() override { return true; }
-};
 
 } // namespace
 
@@ -356,20 +345,17 @@ TEST_F(FixturePacksWidgetTest, AStickPulledOutWhileAskedEndsTheImportAndSaysSo)
     make({PackA, PackB});
     const QString before = folders->orderText(*library);
     DiskNotification::diskChanged(QStringLiteral("sdb1"), true);
-    panel->medium.reset(new MountGuard(QStringLiteral("/dev/sdb1"), std::make_shared<AnyMount>()));
+    panel->medium.reset(
+        new MountGuard(QStringLiteral("/dev/sdb1"), std::make_shared<file_browser_testing::FakeMount>()));
     ASSERT_TRUE(panel->medium->isMounted());
     panel->bundleFile = folders->incoming(PackA, QStringLiteral("again.ldx"));
-    // Once the question shows: the stick out, then Yes, then the error box closed.
+    // Once the question shows: the stick out, then Yes, then the error box closed. The script's
+    // copy shares its record of the boxes.
     BoxScript boxes;
-    std::function<void()> pullWhenAsked = [&] {
-        if (!QApplication::activeModalWidget()) {
-            QTimer::singleShot(0, pullWhenAsked);
-            return;
-        }
+    file_browser_testing::answerModal<ZentavoMessageBox>([boxes](ZentavoMessageBox *) mutable {
         DiskNotification::diskChanged(QStringLiteral("sdb1"), false);
         boxes.answer({Button::Yes, Button::Ok});
-    };
-    QTimer::singleShot(0, pullWhenAsked);
+    });
     panel->addPackFromFile();
     settle();
     DiskNotification::stop();
