@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cstdlib>
 #include <deque>
 #include <set>
 #include <string>
@@ -478,6 +482,41 @@ TEST(SacnAddressPriority, PrioritiesUpTo200AreSentAsGivenAndHigherOnesTakeTheUni
             << "address " << c.address << " given priority " << int(c.given);
     }
     EXPECT_EQ(int(priorityPacket[sacn::SlotsOffset + 8]), 100);
+}
+
+// The descriptors open in the process, less the one that lists them.
+std::set<int> openDescriptors()
+{
+    std::set<int> descriptors;
+    if (DIR *folder = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(folder)) {
+            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != dirfd(folder))
+                descriptors.insert(std::atoi(entry->d_name));
+        }
+        closedir(folder);
+    }
+    return descriptors;
+}
+
+// The unit's send socket on the loopback address: a send that cannot go at once must fail at once
+// rather than hold the engine tick, so the socket is non-blocking.
+TEST(SocketSacnLink, TheSendSocketNeverWaits)
+{
+    SocketSacnLink link;
+    const std::set<int> before = openDescriptors();
+    ASSERT_TRUE(link.openSendSocket(0, 0x7F000001));
+    std::vector<int> opened;
+    for (int descriptor : openDescriptors()) {
+        if (before.count(descriptor) == 0)
+            opened.push_back(descriptor);
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    const int flags = fcntl(opened[0], F_GETFL);
+    ASSERT_NE(flags, -1);
+    EXPECT_TRUE(flags & O_NONBLOCK);
+    const sacn::Packet packet = sacn::blankPacket();
+    EXPECT_TRUE(link.send(packet.data(), packet.size(), sacn::groupAddress(1)));
+    link.closeSockets();
 }
 
 } // namespace
