@@ -7,6 +7,7 @@
 #include "artnet/ArtNetNode.h"
 #include "sacn/SacnTransport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,15 @@ namespace {
 
 constexpr uint32_t NodeAddress = 0x0A000005;
 constexpr uint32_t Peer = 0x0A000020;
+
+// The datagram in the batch's first slot, cut to the slot as the socket would.
+void deliverOnce(const uint8_t *data, size_t size, DatagramBatch &batch)
+{
+    DatagramBatch::Datagram &slot = batch.datagram(0);
+    slot.length = std::min(slot.capacity, size);
+    std::memcpy(slot.bytes, data, slot.length);
+    batch.setCount(1);
+}
 
 class OneDatagramLink : public ArtNetLink
 {
@@ -29,23 +39,23 @@ public:
     }
     bool openSocket(int, int *) override { return true; }
     void closeSocket() override { }
-    ssize_t receive(uint8_t *buffer, size_t size, uint32_t *source, uint16_t *port) override
+    int receive(DatagramBatch &batch) override
     {
         if (m_delivered)
             return 0;
         m_delivered = true;
-        const size_t length = std::min(size, m_size);
-        std::memcpy(buffer, m_data, length);
-        *source = Peer;
-        *port = artnet::Port;
-        return ssize_t(length);
+        deliverOnce(m_data, m_size, batch);
+        batch.datagram(0).sourceAddress = Peer;
+        batch.datagram(0).sourcePort = artnet::Port;
+        return 1;
     }
-    void send(const uint8_t *, size_t length, uint32_t) override
+    bool send(const uint8_t *, size_t length, uint32_t) override
     {
         if (length > artnet::MaxDatagram)
             fail("a datagram longer than the buffer was sent");
+        return true;
     }
-    int64_t nowMs() override { return 0; }
+    int64_t nowUs() override { return 0; }
 
 private:
     const uint8_t *m_data;
@@ -148,17 +158,16 @@ public:
     void closeReceiveSocket() override { }
     void closeSockets() override { }
     void joinGroup(uint32_t, bool, int) override { }
-    ssize_t receive(uint8_t *buffer, size_t size) override
+    int receive(DatagramBatch &batch) override
     {
         if (m_delivered)
             return 0;
         m_delivered = true;
-        const size_t length = std::min(size, m_size);
-        std::memcpy(buffer, m_data, length);
-        return ssize_t(length);
+        deliverOnce(m_data, m_size, batch);
+        return 1;
     }
-    void send(const uint8_t *, size_t, uint32_t) override { }
-    int64_t nowMs() override { return 0; }
+    bool send(const uint8_t *, size_t, uint32_t) override { return true; }
+    int64_t nowUs() override { return 0; }
 
 private:
     const uint8_t *m_data;

@@ -143,8 +143,12 @@ private:
     enum class HeaderResult { Entry, End, Failed };
     // Reads the next entry's header; a failure keeps libarchive's text.
     HeaderResult nextHeader(struct archive_entry **entry);
-    // After the tar end marker of a gzip stream: reads the rest and checks it; false with the
-    // error text when it is damaged. True for every other format.
+    // After the archive's end (the tar end marker, or a 7-zip archive's last header): checks that
+    // nothing but padding follows. A gzip stream is read to its end with every member's trailer
+    // checked, and after the tar end marker its inflated bytes may hold only the zero padding of
+    // the last tar record; so may a plain tar's bytes; a 7-zip archive may be followed by at most
+    // a tar record of zeros. False with the error text when the stream is damaged or data follows
+    // the end; true for every other format.
     bool readToTheEnd();
     // After a 7-zip archive's last header: true when at most a tar record of zero padding follows
     // (or the archive cannot be measured); false with the damage otherwise.

@@ -24,8 +24,9 @@ public:
     virtual bool open(int32_t interfaceIndex, uint16_t oemCode, uint16_t estaCode, const char *nodeName) = 0;
     // Closes the socket and frees the node tables.
     virtual void close() = 0;
-    // Non-blocking: answers polls, hands each received DMX packet of a registered universe to its
-    // handler; periodic maintenance every 1500 ms.
+    // Non-blocking and bounded in time: answers polls, hands received DMX packets of the registered
+    // universes to their handlers (of packets read together, each universe's newest); periodic
+    // maintenance every 1500 ms. What it leaves waiting is read by the next call.
     virtual void service() = 0;
     // Registers the handler of the universe; an empty handler removes it.
     virtual void setReceiveHandler(uint16_t universe, UniverseHandler handler) = 0;

@@ -24,8 +24,9 @@ public:
     virtual bool open(int32_t interfaceIndex, const ComponentId &componentId, const char *sourceName) = 0;
     // Closes the sockets and frees the universes.
     virtual void close() = 0;
-    // Non-blocking: resends outgoing universes and hands each valid data packet (start code 0) of
-    // a registered universe to its handler.
+    // Non-blocking and bounded in time: resends outgoing universes and hands valid data packets
+    // (start code 0) of the registered universes to their handlers (of packets read together, each
+    // universe's newest). What it leaves waiting is read by the next call.
     virtual void service() = 0;
     // Registers the handler of the universe; an empty handler removes it.
     // False when the handler could not be registered.

@@ -32,8 +32,9 @@ bool SocketArtNetLink::openSocket(int interfaceIndex, int *error)
 {
     closeSocket();
     Socket &socket = m_private->socket;
+    // Non-blocking: a send that cannot go at once must not hold the engine tick that makes it.
     const bool made = socket.create(false, SocketOption::Broadcast | SocketOption::ReuseAddress) &&
-        socket.setOptions(SocketOption::SendTimeout, 20) &&
+        socket.setOptions(SocketOption::NonBlocking, 1) &&
         socket.bind(SocketAddress::fromAddressAndPort(0, artnet::Port)) && socket.bindToDevice(interfaceIndex);
     if (!made) {
         *error = lastSocketError();
@@ -52,25 +53,19 @@ void SocketArtNetLink::closeSocket()
     m_private->socket = Socket();
 }
 
-ssize_t SocketArtNetLink::receive(uint8_t *buffer, size_t size, uint32_t *sourceAddress, uint16_t *sourcePort)
+int SocketArtNetLink::receive(DatagramBatch &batch)
+{
+    return batch.receive(m_private->socket.handle());
+}
+
+bool SocketArtNetLink::send(const uint8_t *data, size_t length, uint32_t address)
 {
     Socket &socket = m_private->socket;
-    if (!socket.isValid() || socket.waitReadable(0) <= 0)
-        return 0;
-    SocketAddress source;
-    const ssize_t length = socket.receiveFrom(buffer, size, &source);
-    *sourceAddress = source.address();
-    *sourcePort = source.port();
-    return length;
+    return socket.isValid() &&
+        socket.sendTo(data, length, SocketAddress::fromAddressAndPort(address, artnet::Port)) == ssize_t(length);
 }
 
-void SocketArtNetLink::send(const uint8_t *data, size_t length, uint32_t address)
+int64_t SocketArtNetLink::nowUs()
 {
-    if (m_private->socket.isValid())
-        m_private->socket.sendTo(data, length, SocketAddress::fromAddressAndPort(address, artnet::Port));
-}
-
-int64_t SocketArtNetLink::nowMs()
-{
-    return int64_t(elapsedMs());
+    return int64_t(monotonicUs());
 }

@@ -2,6 +2,7 @@
 
 #include "vortan_core/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -73,7 +74,7 @@ bool ArtNetNode::open(int32_t interfaceIndex, uint16_t oemCode, uint16_t estaCod
     state->network = interface.address & interface.netmask;
     state->broadcastAddress = interface.address | ~interface.netmask;
     state->mac = interface.mac;
-    state->lastPollMs = m_link->nowMs();
+    state->lastPollMs = m_link->nowUs() / 1000;
     int error = 0;
     if (!m_link->openSocket(interfaceIndex, &error)) {
         debugPrintf("Failed to create ArtNet socket %d\n", error);
@@ -109,55 +110,60 @@ void ArtNetNode::service()
 {
     if (!m_state)
         return;
-    std::array<uint8_t, MaxDatagram> buffer;
     m_repliesThisService = 0;
-    for (int read = 0; read < MaxDatagramsPerService; ++read) {
-        uint32_t source = 0;
-        uint16_t sourcePort = 0;
-        const ssize_t size = m_link->receive(buffer.data(), buffer.size(), &source, &sourcePort);
-        if (size <= 0)
+    const int64_t startUs = m_link->nowUs();
+    while (m_link->nowUs() - startUs < ReadBudgetUs) {
+        const int count = m_link->receive(m_batch);
+        if (count <= 0)
             break;
-        ++m_read;
-        handle(buffer.data(), size_t(size), source, sourcePort);
+        m_read += uint64_t(count);
+        m_newest.clear();
+        for (int slot = 0; slot < count; ++slot)
+            handle(m_batch.datagram(slot));
+        deliverNewest();
         // A handler may have closed the node.
         if (!m_state)
             return;
     }
-    const int64_t now = m_link->nowMs();
-    if (m_state->style == 1 && now - m_state->lastPollMs > PollIntervalMs) {
+    const int64_t nowMs = m_link->nowUs() / 1000;
+    if (m_state->style == 1 && nowMs - m_state->lastPollMs > PollIntervalMs) {
         sendPoll();
         ageNodes();
-        m_state->lastPollMs = now;
+        m_state->lastPollMs = nowMs;
     }
 }
 
-void ArtNetNode::handle(const uint8_t *datagram, size_t size, uint32_t source, uint16_t sourcePort)
+void ArtNetNode::handle(const DatagramBatch::Datagram &datagram)
 {
     State &state = *m_state;
-    if ((source & state.netmask) != state.network)
+    if ((datagram.sourceAddress & state.netmask) != state.network)
         return;
-    const Received received = parse(datagram, size);
+    const Received received = parse(datagram.bytes, datagram.length);
     switch (received.kind) {
     case Received::Dmx: {
         const auto entry = m_receivers.find(received.portAddress);
         if (entry == m_receivers.end())
             return;
         state.activity |= entry == m_receivers.begin() ? 0x01 : 0x02;
-        // The handler may change the table; call a copy.
-        const UniverseHandler handler = entry->second;
-        handler(received.data, received.length);
+        const auto newest = std::find_if(m_newest.begin(), m_newest.end(), [&received](const Received &kept) {
+            return kept.portAddress == received.portAddress;
+        });
+        if (newest != m_newest.end())
+            *newest = received;
+        else
+            m_newest.push_back(received);
         return;
     }
     case Received::Poll:
         if (m_repliesThisService < MaxRepliesPerService) {
             ++m_repliesThisService;
-            reply(received, source);
+            reply(received, datagram.sourceAddress);
         }
         return;
     case Received::PollReply:
         if (state.style != 1)
             return;
-        if (source == state.address && sourcePort == Port)
+        if (datagram.sourceAddress == state.address && datagram.sourcePort == Port)
             state.ownReplySeen = true;
         for (size_t k = 0; k < 4; ++k) {
             if (received.portTypes[k] & 0x80)
@@ -166,6 +172,21 @@ void ArtNetNode::handle(const uint8_t *datagram, size_t size, uint32_t source, u
         return;
     case Received::Ignored:
         return;
+    }
+}
+
+void ArtNetNode::deliverNewest()
+{
+    for (const Received &frame : m_newest) {
+        // An earlier handler may have removed this one.
+        const auto entry = m_receivers.find(frame.portAddress);
+        if (entry == m_receivers.end())
+            continue;
+        // The handler may change the table; call a copy.
+        const UniverseHandler handler = entry->second;
+        handler(frame.data, frame.length);
+        if (!m_state)
+            return;
     }
 }
 
@@ -226,7 +247,7 @@ bool ArtNetNode::startOutput(uint64_t universeCount, bool unicastOnly, const std
         if (universe >= 0 && universe < 256)
             state.alwaysBroadcast.set(size_t(universe));
     }
-    state.lastPollMs = m_link->nowMs();
+    state.lastPollMs = m_link->nowUs() / 1000;
     sendPoll();
     return true;
 }
@@ -284,7 +305,8 @@ void ArtNetNode::sendDatagram(size_t length, uint32_t address)
 {
     if (!m_state || length > MaxDatagram)
         return;
-    m_link->send(m_state->outgoing.data(), length, address);
+    if (!m_link->send(m_state->outgoing.data(), length, address))
+        ++m_sendsDropped;
 }
 
 std::map<uint32_t, int> ArtNetNode::nodesOf(int universe) const

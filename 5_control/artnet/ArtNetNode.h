@@ -16,16 +16,22 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 class ArtNetNode : public ArtNetApi
 {
 public:
-    // service reads every datagram waiting. This bound ends only a call that a sender outpaces
-    // (more arrives while it reads than a full receive buffer holds); the rest waits for the next.
-    static constexpr int MaxDatagramsPerService = 8192;
+    // service reads the datagrams waiting in batches of this many, for at most ReadBudgetUs (a
+    // tenth of the 40 ms engine tick; the last batch may run past it). What is still waiting then
+    // stays in the socket for the next call, so no rate of datagrams holds the tick, and nothing
+    // is thrown away here. DMX is state: of a batch's frames of one Port-Address only the newest
+    // reaches the handler, once, after the batch is read.
+    static constexpr int BatchSlots = 64;
+    static constexpr int64_t ReadBudgetUs = 4000;
     // The ArtPolls one service call answers; later ones in the same call are read and left
-    // unanswered (a desk polls every few seconds), so a flood of polls cannot hold the tick with
-    // sends that may each wait for the send time-out.
+    // unanswered (a desk polls every few seconds), so a flood of polls neither holds the tick nor
+    // turns the unit into an amplifier. Sends never wait: one that cannot go at once is dropped
+    // and counted (sendsDropped).
     static constexpr int MaxRepliesPerService = 8;
 
     // The link must outlive the node; without one the node uses the system's sockets.
@@ -54,13 +60,17 @@ public:
 
     // Datagrams read by service since construction, whatever became of them.
     uint64_t datagramsRead() const { return m_read; }
+    // Datagrams (replies, polls, ArtDmx) the link could not send at once, since construction.
+    uint64_t sendsDropped() const { return m_sendsDropped; }
     // The nodes of a universe's table and their ages (controller side).
     std::map<uint32_t, int> nodesOf(int universe) const;
 
 private:
     struct State;
 
-    void handle(const uint8_t *datagram, size_t size, uint32_t source, uint16_t sourcePort);
+    void handle(const DatagramBatch::Datagram &datagram);
+    // Hands each Port-Address's newest frame of the batch to its handler.
+    void deliverNewest();
     void reply(const artnet::Received &poll, uint32_t source);
     void ageNodes();
 
@@ -68,7 +78,11 @@ private:
     ArtNetLink *m_link;
     std::map<uint16_t, UniverseHandler> m_receivers;
     std::unique_ptr<State> m_state;
+    DatagramBatch m_batch{BatchSlots, artnet::MaxDatagram};
+    // The newest ArtDmx of each Port-Address with a handler in the batch being read, pointing into it.
+    std::vector<artnet::Received> m_newest;
     uint64_t m_read = 0;
+    uint64_t m_sendsDropped = 0;
     int m_repliesThisService = 0;
 };
 

@@ -42,8 +42,9 @@ bool SocketSacnLink::openSendSocket(int, uint32_t address)
 {
     closeSocket(m_private->sender);
     Socket &socket = m_private->sender;
+    // Non-blocking: a send that cannot go at once must not hold the engine tick that makes it.
     const bool made = socket.create(false, 0) && socket.bind(SocketAddress::fromAddressAndPort(address, 0)) &&
-        socket.setOptions(SocketOption::SendTimeout, 20) && socket.setOptions(SocketOption::MulticastTtl, 20) &&
+        socket.setOptions(SocketOption::NonBlocking, 1) && socket.setOptions(SocketOption::MulticastTtl, 20) &&
         socket.setMulticastInterface(address);
     if (!made)
         closeSocket(socket);
@@ -83,22 +84,19 @@ void SocketSacnLink::joinGroup(uint32_t group, bool join, int interfaceIndex)
                                                interfaceIndex);
 }
 
-ssize_t SocketSacnLink::receive(uint8_t *buffer, size_t size)
+int SocketSacnLink::receive(DatagramBatch &batch)
 {
-    Socket &socket = m_private->receiver;
-    if (!socket.isValid() || socket.waitReadable(0) <= 0)
-        return 0;
-    SocketAddress source;
-    return socket.receiveFrom(buffer, size, &source);
+    return batch.receive(m_private->receiver.handle());
 }
 
-void SocketSacnLink::send(const uint8_t *data, size_t length, uint32_t group)
+bool SocketSacnLink::send(const uint8_t *data, size_t length, uint32_t group)
 {
-    if (m_private->sender.isValid())
-        m_private->sender.sendTo(data, length, SocketAddress::fromAddressAndPort(group, sacn::Port));
+    Socket &socket = m_private->sender;
+    return socket.isValid() &&
+        socket.sendTo(data, length, SocketAddress::fromAddressAndPort(group, sacn::Port)) == ssize_t(length);
 }
 
-int64_t SocketSacnLink::nowMs()
+int64_t SocketSacnLink::nowUs()
 {
-    return int64_t(elapsedMs());
+    return int64_t(monotonicUs());
 }

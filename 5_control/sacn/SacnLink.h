@@ -3,9 +3,10 @@
 // socket on port 5568 with its multicast groups, and the clock. SocketSacnLink is the real one;
 // tests put a fake in its place.
 
+#include "os/net/DatagramBatch.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 class SacnLink
 {
@@ -14,8 +15,8 @@ public:
 
     // False when the interface is not running with an IPv4 address (host order).
     virtual bool interfaceAddress(int interfaceIndex, uint32_t *address) = 0;
-    // Bound to the interface's address and any port, 20 ms send time-out, multicast TTL 20 and
-    // the interface as the multicast interface.
+    // Bound to the interface's address and any port, non-blocking, multicast TTL 20 and the
+    // interface as the multicast interface.
     virtual bool openSendSocket(int interfaceIndex, uint32_t address) = 0;
     // Bound to 0.0.0.0:5568 and to the interface's device.
     virtual bool openReceiveSocket(int interfaceIndex) = 0;
@@ -24,10 +25,13 @@ public:
     virtual void closeSockets() = 0;
     // Failures are ignored by the caller.
     virtual void joinGroup(uint32_t group, bool join, int interfaceIndex) = 0;
-    // Never waits: the datagram's length, 0 when none is waiting, -1 on an error.
-    virtual ssize_t receive(uint8_t *buffer, size_t size) = 0;
-    virtual void send(const uint8_t *data, size_t length, uint32_t group) = 0;
-    virtual int64_t nowMs() = 0;
+    // Never waits: fills the batch from its first slot with the datagrams waiting on the receive
+    // socket, at most its slot count; how many, 0 when none is waiting, -1 on an error.
+    virtual int receive(DatagramBatch &batch) = 0;
+    // Never waits: false when the datagram could not go at once (it is not sent).
+    virtual bool send(const uint8_t *data, size_t length, uint32_t group) = 0;
+    // Microseconds of a monotonic clock.
+    virtual int64_t nowUs() = 0;
 };
 
 class SocketSacnLink : public SacnLink
@@ -42,9 +46,9 @@ public:
     void closeReceiveSocket() override;
     void closeSockets() override;
     void joinGroup(uint32_t group, bool join, int interfaceIndex) override;
-    ssize_t receive(uint8_t *buffer, size_t size) override;
-    void send(const uint8_t *data, size_t length, uint32_t group) override;
-    int64_t nowMs() override;
+    int receive(DatagramBatch &batch) override;
+    bool send(const uint8_t *data, size_t length, uint32_t group) override;
+    int64_t nowUs() override;
 
 private:
     struct Private;

@@ -1,5 +1,6 @@
 #include "sacn/SacnTransport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -99,49 +100,75 @@ void SacnTransport::service()
 {
     if (!m_state)
         return;
-    const int64_t now = m_link->nowMs();
+    const int64_t nowMs = m_link->nowUs() / 1000;
     for (auto &entry : m_state->transmit) {
         TransmitUniverse &universe = entry.second;
         const bool due = m_resendAll || universe.state == Changed ||
-            (universe.state == Active && now - universe.lastSendMs > ResendIntervalMs);
+            (universe.state == Active && nowMs - universe.lastSendMs > ResendIntervalMs);
         if (due)
-            send(universe, now);
+            send(universe, nowMs);
     }
-    if (!m_state->receiving)
-        return;
-    std::array<uint8_t, PacketSize> buffer;
-    for (int read = 0; read < MaxDatagramsPerService; ++read) {
-        const ssize_t size = m_link->receive(buffer.data(), buffer.size());
-        if (size <= 0)
+    const int64_t startUs = m_link->nowUs();
+    while (m_state->receiving && m_link->nowUs() - startUs < ReadBudgetUs) {
+        const int count = m_link->receive(m_batch);
+        if (count <= 0)
             return;
-        ++m_read;
-        DataPacket packet;
-        if (!parse(buffer.data(), size_t(size), &packet))
-            continue;
+        m_read += uint64_t(count);
+        m_newest.clear();
+        for (int slot = 0; slot < count; ++slot) {
+            const DatagramBatch::Datagram &datagram = m_batch.datagram(slot);
+            // A packet that fails a check is dropped; the ones after it are read all the same.
+            DataPacket packet;
+            if (!parse(datagram.bytes, datagram.length, &packet) || m_receivers.count(packet.universe) == 0)
+                continue;
+            const auto newest = std::find_if(m_newest.begin(), m_newest.end(), [&packet](const DataPacket &kept) {
+                return kept.universe == packet.universe;
+            });
+            if (newest != m_newest.end())
+                *newest = packet;
+            else
+                m_newest.push_back(packet);
+        }
+        deliverNewest();
+        // A handler may have closed the transport.
+        if (!m_state)
+            return;
+    }
+}
+
+void SacnTransport::deliverNewest()
+{
+    for (const DataPacket &packet : m_newest) {
+        // An earlier handler may have removed this one.
         const auto entry = m_receivers.find(packet.universe);
         if (entry == m_receivers.end())
             continue;
         // The handler may change the table; call a copy.
         const UniverseHandler handler = entry->second;
         handler(packet.universe, packet.channels, packet.slotCount);
-        // A handler may have closed the transport.
         if (!m_state || !m_state->receiving)
             return;
     }
 }
 
-void SacnTransport::send(TransmitUniverse &universe, int64_t now)
+void SacnTransport::sendPacket(const Packet &packet, uint32_t group)
+{
+    if (!m_link->send(packet.data(), PacketSize, group))
+        ++m_sendsDropped;
+}
+
+void SacnTransport::send(TransmitUniverse &universe, int64_t nowMs)
 {
     const uint32_t group = groupAddress(uint16_t(universe.universe));
-    m_link->send(universe.data.data(), PacketSize, group);
+    sendPacket(universe.data, group);
     uint8_t sequence = nextSequence(universe.data[SequenceOffset]);
     universe.data[SequenceOffset] = sequence;
     if (universe.priority) {
         (*universe.priority)[SequenceOffset] = sequence;
-        m_link->send(universe.priority->data(), PacketSize, group);
+        sendPacket(*universe.priority, group);
         universe.data[SequenceOffset] = nextSequence(sequence);
     }
-    universe.lastSendMs = now;
+    universe.lastSendMs = nowMs;
     universe.state = Active;
 }
 
@@ -158,7 +185,7 @@ void SacnTransport::startUniverse(int universe, uint8_t priority, const uint8_t 
     }
     TransmitUniverse &record = found->second;
     record.state = Active;
-    record.lastSendMs = m_link->nowMs();
+    record.lastSendMs = m_link->nowUs() / 1000;
     writeSource(record.data, m_state->cid, priority, uint16_t(universe), m_state->sourceName);
     if (priorities) {
         record.priority = std::make_shared<Packet>(record.data);

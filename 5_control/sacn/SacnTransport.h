@@ -13,13 +13,19 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class SacnTransport : public SacnApi
 {
 public:
-    // service reads every datagram waiting. This bound ends only a call that a sender outpaces
-    // (more arrives while it reads than a full receive buffer holds); the rest waits for the next.
-    static constexpr int MaxDatagramsPerService = 8192;
+    // service reads the datagrams waiting in batches of this many, for at most ReadBudgetUs (a
+    // tenth of the 40 ms engine tick; the last batch may run past it). What is still waiting then
+    // stays in the socket for the next call, so no rate of datagrams holds the tick, and nothing
+    // is thrown away here. DMX is state: of a batch's packets of one universe only the newest
+    // reaches the handler, once, after the batch is read. Sends never wait: one that cannot go at
+    // once is dropped and counted (sendsDropped).
+    static constexpr int BatchSlots = 64;
+    static constexpr int64_t ReadBudgetUs = 4000;
     static constexpr int64_t ResendIntervalMs = 800;
 
     enum UniverseState { Idle = 0, Active = 1, Changed = 2 };
@@ -48,6 +54,8 @@ public:
 
     // Datagrams read by service since construction, whatever became of them.
     uint64_t datagramsRead() const { return m_read; }
+    // Packets the link could not send at once, since construction.
+    uint64_t sendsDropped() const { return m_sendsDropped; }
 
 private:
     struct TransmitUniverse
@@ -68,7 +76,10 @@ private:
     };
 
     bool openReceiveSocket();
-    void send(TransmitUniverse &universe, int64_t now);
+    void send(TransmitUniverse &universe, int64_t nowMs);
+    void sendPacket(const sacn::Packet &packet, uint32_t group);
+    // Hands each universe's newest packet of the batch to its handler.
+    void deliverNewest();
     TransmitUniverse *liveUniverse(int universe);
 
     std::unique_ptr<SacnLink> m_ownLink;
@@ -76,7 +87,12 @@ private:
     std::map<uint16_t, UniverseHandler> m_receivers;
     std::unique_ptr<State> m_state;
     bool m_resendAll = false;
+    DatagramBatch m_batch{BatchSlots, sacn::PacketSize};
+    // The newest valid packet of each universe with a handler in the batch being read, pointing
+    // into it.
+    std::vector<sacn::DataPacket> m_newest;
     uint64_t m_read = 0;
+    uint64_t m_sendsDropped = 0;
 };
 
 // The transport of the unit, on the system's sockets: the live-control engine's sACN receiver. It

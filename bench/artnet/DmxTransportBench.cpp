@@ -2,7 +2,9 @@
 // and the sACN transport, on socket links at 127.0.0.1, receive 1,000 or 10,000 datagrams a second
 // from a sender thread while the engine ticks on a 40 ms grid; each tick (service, decoding, values
 // written) is timed against the 40 ms tick period, and the share of the datagrams sent that the
-// ticks took is counted. The latency from a desk's datagram, sent at a random moment between two
+// ticks took is counted. Under a full flood (four desks sending the unit's universe as fast as
+// loopback takes it) each tick is timed beside the idle tick, with its level changes counted lost
+// or written. The latency from a desk's datagram, sent at a random moment between two
 // ticks, to its value in the LiveControlValue object, against one frame. A desk of 200 universes
 // at 44 Hz with the unit's universe last in each round: every level change reaches its value
 // within a second (none lost), and no tick runs over the period.
@@ -28,8 +30,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -97,20 +101,24 @@ public:
     // Datagrams the socket took, from every thread that sent.
     uint64_t sent() const { return m_sent; }
 
-    // Sends the same frame at the rate, spaced evenly, from a thread of its own.
+    // Sends the same frame at the rate, spaced evenly, from a thread of its own; at a rate of 0 as
+    // fast as the socket takes them. The frame's level is setLevel's, 7 until it is called.
     void startFlood(int perSecond)
     {
         m_running = true;
         m_thread = std::thread([this, perSecond] {
-            const auto gap = std::chrono::nanoseconds(1000000000 / perSecond);
+            const auto gap = std::chrono::nanoseconds(perSecond > 0 ? 1000000000 / perSecond : 0);
             auto next = Clock::now();
             while (m_running) {
-                send(7);
-                next += gap;
-                std::this_thread::sleep_until(next);
+                send(m_level);
+                if (perSecond > 0) {
+                    next += gap;
+                    std::this_thread::sleep_until(next);
+                }
             }
         });
     }
+    void setLevel(uint8_t level) { m_level = level; }
     void stopFlood()
     {
         m_running = false;
@@ -124,6 +132,7 @@ private:
     sockaddr_in m_to{};
     uint8_t m_sequence = 0;
     std::atomic<bool> m_running{false};
+    std::atomic<uint8_t> m_level{7};
     std::atomic<uint64_t> m_sent{0};
     std::thread m_thread;
 };
@@ -202,6 +211,103 @@ void sacnTickUnderFlood(benchmark::State &state)
     tickUnderFlood(state, LiveControlEngine::Sacn);
 }
 BENCHMARK(sacnTickUnderFlood)->Arg(1000)->Arg(10000)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The p-th percentile (0-100) of the values, nearest rank.
+double percentile(std::vector<double> values, int p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t rank = (values.size() * size_t(p) + 99) / 100;
+    return values[std::min(values.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+// Each iteration one tick on the 40 ms grid, timed. Under a full flood, FloodSenders desks send
+// the unit's universe as fast as loopback takes it; every ChangeTicks ticks they switch to another
+// level, and a change whose value is not written by the next switch is lost. Without senders it is
+// the idle tick, the anchor. Counters: the p99 of the ticks, the ticks over the 40 ms period, the
+// changes lost and the datagrams a second the desks sent.
+void tickUnderFullFlood(benchmark::State &state, uint32_t protocol, int senders)
+{
+    constexpr int ChangeTicks = 5;
+    Receiving receiving(state, protocol);
+    std::vector<std::unique_ptr<Desk>> desks;
+    for (int n = 0; n < senders; ++n)
+        desks.push_back(std::make_unique<Desk>(protocol, receiving.port()));
+    if (!receiving.open())
+        return;
+    for (const auto &desk : desks) {
+        if (!desk->ok())
+            return;
+        desk->startFlood(0);
+    }
+    ManualTimes times(state);
+    std::vector<double> tickMs;
+    int over = 0;
+    int changes = 0;
+    int lost = 0;
+    uint8_t level = 255;
+    bool written = true;
+    const auto started = Clock::now();
+    auto next = Clock::now() + Tick;
+    for (auto _ : state) {
+        if (tickMs.size() % ChangeTicks == 0 && senders > 0) {
+            lost += written ? 0 : 1;
+            level = level == 255 ? 0 : 255;
+            for (const auto &desk : desks)
+                desk->setLevel(level);
+            ++changes;
+            written = false;
+        }
+        std::this_thread::sleep_until(next);
+        next += Tick;
+        const auto start = Clock::now();
+        receiving.engine.update();
+        const auto end = Clock::now();
+        times.add(start, end);
+        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        tickMs.push_back(ms);
+        over += ms > 40.0 ? 1 : 0;
+        written = written || firstValue() == (level == 255 ? 100.0 : 0.0);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    uint64_t sent = 0;
+    for (const auto &desk : desks) {
+        desk->stopFlood();
+        sent += desk->sent();
+    }
+    state.counters["p99_ms"] = percentile(tickMs, 99);
+    state.counters["ticks_over_period"] = over;
+    state.counters["changes_lost"] = senders > 0 ? lost + (written ? 0 : 1) : 0;
+    state.counters["changes"] = changes;
+    state.counters["offered_per_s"] = seconds > 0 ? double(sent) / seconds : 0.0;
+}
+
+constexpr int FloodSenders = 4;
+
+void artNetTickUnderFullFlood(benchmark::State &state)
+{
+    tickUnderFullFlood(state, LiveControlEngine::ArtNet, FloodSenders);
+}
+BENCHMARK(artNetTickUnderFullFlood)->Iterations(250)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void sacnTickUnderFullFlood(benchmark::State &state)
+{
+    tickUnderFullFlood(state, LiveControlEngine::Sacn, FloodSenders);
+}
+BENCHMARK(sacnTickUnderFullFlood)->Iterations(250)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void artNetIdleTick(benchmark::State &state)
+{
+    tickUnderFullFlood(state, LiveControlEngine::ArtNet, 0);
+}
+BENCHMARK(artNetIdleTick)->Iterations(250)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void sacnIdleTick(benchmark::State &state)
+{
+    tickUnderFullFlood(state, LiveControlEngine::Sacn, 0);
+}
+BENCHMARK(sacnIdleTick)->Iterations(250)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A new level sent at a random moment of the tick period, then the engine ticking on its grid
 // until the value is written.

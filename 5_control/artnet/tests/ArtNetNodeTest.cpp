@@ -44,25 +44,34 @@ public:
         return true;
     }
     void closeSocket() override { socketOpen = false; }
-    ssize_t receive(uint8_t *buffer, size_t size, uint32_t *source, uint16_t *port) override
+    // Each datagram read costs readCostUs of the clock.
+    int receive(DatagramBatch &batch) override
     {
-        if (incoming.empty())
-            return 0;
-        Datagram datagram = incoming.front();
-        incoming.pop_front();
-        const size_t length = std::min(size, datagram.bytes.size());
-        std::copy_n(datagram.bytes.begin(), length, buffer);
-        // Stale bytes after the datagram show reads past its end.
-        std::fill(buffer + length, buffer + size, uint8_t(0xEE));
-        *source = datagram.address;
-        *port = datagram.port;
-        return ssize_t(length);
+        int count = 0;
+        while (count < batch.slotCount() && !incoming.empty()) {
+            const Datagram datagram = incoming.front();
+            incoming.pop_front();
+            DatagramBatch::Datagram &slot = batch.datagram(count++);
+            slot.length = std::min(slot.capacity, datagram.bytes.size());
+            std::copy_n(datagram.bytes.begin(), slot.length, slot.bytes);
+            // Stale bytes after the datagram show reads past its end.
+            std::fill(slot.bytes + slot.length, slot.bytes + slot.capacity, uint8_t(0xEE));
+            slot.sourceAddress = datagram.address;
+            slot.sourcePort = datagram.port;
+            clockUs += readCostUs;
+        }
+        batch.setCount(count);
+        return count;
     }
-    void send(const uint8_t *data, size_t length, uint32_t address) override
+    bool send(const uint8_t *data, size_t length, uint32_t address) override
     {
+        if (sendsBlocked)
+            return false;
         sent.push_back({std::vector<uint8_t>(data, data + length), address});
+        return true;
     }
-    int64_t nowMs() override { return now; }
+    int64_t nowUs() override { return clockUs; }
+    void advanceMs(int64_t ms) { clockUs += ms * 1000; }
 
     void push(std::vector<uint8_t> bytes, uint32_t address = Desk, uint16_t port = artnet::Port)
     {
@@ -73,7 +82,10 @@ public:
     int socketError = 0;
     int opens = 0;
     bool socketOpen = false;
-    int64_t now = 1000;
+    int64_t clockUs = 1000 * 1000;
+    int64_t readCostUs = 0;
+    // A send buffer that is full: every send fails at once.
+    bool sendsBlocked = false;
     std::deque<Datagram> incoming;
     std::vector<Datagram> sent;
 };
@@ -196,17 +208,18 @@ TEST_F(ArtNetNodeTest, DmxReachesTheHandlerOfItsPortAddressOnly)
     EXPECT_EQ(received[0].data, (std::vector<uint8_t>{10, 128, 255, 0}));
 }
 
-TEST_F(ArtNetNodeTest, MalformedAndForeignDatagramsCallNothing)
+struct BadDatagram
 {
-    listen(0x0001);
+    const char *name;
+    std::vector<uint8_t> bytes;
+    uint32_t source;
+};
+
+// Datagrams that must reach no handler of Port-Address 1.
+std::vector<BadDatagram> badDatagrams()
+{
     std::vector<uint8_t> valid = dmx(0x0001, {1, 2, 3, 4});
-    struct Case
-    {
-        const char *name;
-        std::vector<uint8_t> bytes;
-        uint32_t source;
-    };
-    std::vector<Case> cases;
+    std::vector<BadDatagram> cases;
     cases.push_back({"foreign subnet", valid, Foreign});
     cases.push_back({"ten bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 10), Desk});
     cases.push_back({"seventeen bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 17), Desk});
@@ -222,7 +235,17 @@ TEST_F(ArtNetNodeTest, MalformedAndForeignDatagramsCallNothing)
     std::vector<uint8_t> topBit = valid;
     topBit[15] |= 0x80;
     cases.push_back({"Port-Address bit 15", topBit, Desk});
-    for (const Case &c : cases) {
+    std::vector<uint8_t> unknownOpCode = valid;
+    unknownOpCode[9] = 0x51;
+    cases.push_back({"unknown OpCode", unknownOpCode, Desk});
+    cases.push_back({"empty", {}, Desk});
+    return cases;
+}
+
+TEST_F(ArtNetNodeTest, MalformedAndForeignDatagramsCallNothing)
+{
+    listen(0x0001);
+    for (const BadDatagram &c : badDatagrams()) {
         link.push(c.bytes, c.source);
         node.service();
         EXPECT_TRUE(received.empty()) << c.name;
@@ -232,6 +255,26 @@ TEST_F(ArtNetNodeTest, MalformedAndForeignDatagramsCallNothing)
     node.service();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].data.size(), 512u);
+}
+
+// A datagram that is dropped ends nothing: the good frames before and after it in the same call
+// both reach their handlers.
+TEST_F(ArtNetNodeTest, ABadDatagramBetweenTwoGoodOnesEndsNothing)
+{
+    listen(0x0001);
+    listen(0x0003);
+    for (const BadDatagram &c : badDatagrams()) {
+        link.push(dmx(0x0001, {11}));
+        link.push(c.bytes, c.source);
+        link.push(dmx(0x0003, {33}));
+        node.service();
+        ASSERT_EQ(received.size(), 2u) << c.name;
+        EXPECT_EQ(received[0].portAddress, 0x0001) << c.name;
+        EXPECT_EQ(received[0].data, std::vector<uint8_t>{11}) << c.name;
+        EXPECT_EQ(received[1].portAddress, 0x0003) << c.name;
+        EXPECT_EQ(received[1].data, std::vector<uint8_t>{33}) << c.name;
+        received.clear();
+    }
 }
 
 // Length is bounded only by 512 and by the bytes the datagram holds: short frames arrive whole.
@@ -359,18 +402,75 @@ TEST_F(ArtNetNodeTest, EveryWaitingDatagramIsReadAndTheOwnUniverseBehindOthersAr
     EXPECT_TRUE(link.incoming.empty());
 }
 
-// A sender that outpaces the reader cannot hold the call for ever: it ends at its bound and the
-// next call goes on where it stopped.
-TEST_F(ArtNetNodeTest, ACallEndsAtItsBoundAndTheNextGoesOn)
+// DMX is state: of the frames of one Port-Address that a call reads together, only the newest
+// reaches the handler, and only once; each Port-Address keeps its own.
+TEST_F(ArtNetNodeTest, OfTheFramesReadTogetherOnlyTheNewestOfEachPortAddressArrives)
 {
     listen(0x0001);
-    const size_t flood = size_t(ArtNetNode::MaxDatagramsPerService) + 10;
-    for (size_t i = 0; i < flood; ++i)
-        link.push(dmx(0x0001, {1, 2}));
+    listen(0x0003);
+    link.push(dmx(0x0001, {1}));
+    link.push(dmx(0x0003, {3}));
+    link.push(dmx(0x0001, {1, 1}));
+    link.push(dmx(0x0002, {2}));
+    link.push(dmx(0x0001, {1, 1, 1}));
     node.service();
-    EXPECT_EQ(received.size(), size_t(ArtNetNode::MaxDatagramsPerService));
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].portAddress, 0x0001);
+    EXPECT_EQ(received[0].data, (std::vector<uint8_t>{1, 1, 1}));
+    EXPECT_EQ(received[1].portAddress, 0x0003);
+    EXPECT_EQ(received[1].data, std::vector<uint8_t>{3});
+    EXPECT_EQ(node.datagramsRead(), 5u);
+}
+
+// A sender that outpaces the reader cannot hold the call past its budget, on a clock that each
+// read advances: the call stops there with the newest frame of its universe that it read handed
+// on, and leaves the rest waiting; the next calls read on, so the last frame sent is not lost.
+TEST_F(ArtNetNodeTest, ACallReadsForItsBudgetKeepsTheNewestFrameAndTheNextGoesOn)
+{
+    listen(0x0001);
+    constexpr int64_t CostUs = 2;
+    link.readCostUs = CostUs;
+    // Every third datagram is the unit's, numbered; the others are another universe's.
+    const auto frame = [](int i) { return std::vector<uint8_t>{uint8_t(i >> 8), uint8_t(i)}; };
+    constexpr int Flood = 6000;
+    for (int i = 0; i < Flood; ++i)
+        link.push(i % 3 == 0 ? dmx(0x0001, frame(i)) : dmx(0x0002, {0}));
+    const int64_t startUs = link.clockUs;
     node.service();
-    EXPECT_EQ(received.size(), flood);
+    const int64_t spentUs = link.clockUs - startUs;
+    EXPECT_GE(spentUs, ArtNetNode::ReadBudgetUs);
+    EXPECT_LE(spentUs, ArtNetNode::ReadBudgetUs + ArtNetNode::BatchSlots * CostUs);
+    const int read = int(node.datagramsRead());
+    EXPECT_EQ(read, int(spentUs / CostUs));
+    ASSERT_LT(read, Flood);
+    EXPECT_EQ(link.incoming.size(), size_t(Flood - read));
+    ASSERT_FALSE(received.empty());
+    const int newestRead = (read - 1) / 3 * 3;
+    EXPECT_EQ(received.back().data, frame(newestRead));
+    EXPECT_EQ(received.size(), size_t((read + ArtNetNode::BatchSlots - 1) / ArtNetNode::BatchSlots));
+    for (int call = 0; call < 10 && !link.incoming.empty(); ++call)
+        node.service();
+    EXPECT_TRUE(link.incoming.empty());
+    EXPECT_EQ(node.datagramsRead(), uint64_t(Flood));
+    EXPECT_EQ(received.back().data, frame((Flood - 1) / 3 * 3));
+}
+
+// A send buffer that is full makes no send wait: each reply that cannot go is dropped and counted,
+// and the frames read with the polls still arrive.
+TEST_F(ArtNetNodeTest, RepliesThatCannotGoAtOnceAreDroppedAndCounted)
+{
+    listen(0x0001);
+    link.sendsBlocked = true;
+    link.push(poll(0x01));
+    link.push(poll(0x00));
+    link.push(dmx(0x0001, {5}));
+    node.service();
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(node.sendsDropped(), 2u);
+    EXPECT_EQ(received.size(), 1u);
+    link.sendsBlocked = false;
+    EXPECT_EQ(lastReply().size(), 239u);
+    EXPECT_EQ(node.sendsDropped(), 2u);
 }
 
 // A flood of polls is answered only up to the call's share of replies, and the frames among the
@@ -393,7 +493,7 @@ TEST_F(ArtNetNodeTest, AFloodOfPollsIsAnsweredUpToTheSharePerCall)
 
 TEST_F(ArtNetNodeTest, NodeStyleNeverPollsAndIgnoresReplies)
 {
-    link.now += 10000;
+    link.advanceMs(10000);
     link.push(pollReply(Desk, {{0x80, 1}}));
     node.service();
     EXPECT_TRUE(link.sent.empty());
@@ -417,10 +517,10 @@ TEST_F(ArtNetNodeTest, ControllerPollsAndAgesItsNodeTable)
             polls += datagram.bytes == poll(0);
         return polls;
     };
-    link.now += 1500;
+    link.advanceMs(1500);
     node.service();
     EXPECT_EQ(pollsSent(), 1u);
-    link.now += 1;
+    link.advanceMs(1);
     node.service();
     EXPECT_EQ(pollsSent(), 2u);
     EXPECT_EQ(node.nodesOf(1).at(Desk), 1);
@@ -429,7 +529,7 @@ TEST_F(ArtNetNodeTest, ControllerPollsAndAgesItsNodeTable)
     node.service();
     EXPECT_EQ(node.nodesOf(1).at(Desk), 0);
     for (int round = 1; round <= 3; ++round) {
-        link.now += 1501;
+        link.advanceMs(1501);
         node.service();
         EXPECT_EQ(node.nodesOf(1).empty(), round == 3) << round;
     }

@@ -10,6 +10,7 @@
 #include "sacn/SacnLink.h"
 #include "sacn/SacnPacket.h"
 
+#include "os/net/DatagramBatch.h"
 #include "os/net/Socket.h"
 #include "os/threads/Clock.h"
 
@@ -57,22 +58,7 @@ public:
     }
     uint16_t port() const { return m_port; }
 
-    ssize_t receive(uint8_t *buffer, size_t size, uint32_t *source = nullptr, uint16_t *sourcePort = nullptr)
-    {
-        if (m_socket < 0)
-            return -1;
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t got =
-            ::recvfrom(m_socket, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &length);
-        if (got < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
-        if (source)
-            *source = ntohl(from.sin_addr.s_addr);
-        if (sourcePort)
-            *sourcePort = ntohs(from.sin_port);
-        return got;
-    }
+    int receive(DatagramBatch &batch) { return batch.receive(m_socket); }
 
 private:
     int m_socket = -1;
@@ -96,13 +82,10 @@ public:
         return false;
     }
     void closeSocket() override { m_socket.close(); }
-    ssize_t receive(uint8_t *buffer, size_t size, uint32_t *source, uint16_t *sourcePort) override
-    {
-        return m_socket.receive(buffer, size, source, sourcePort);
-    }
+    int receive(DatagramBatch &batch) override { return m_socket.receive(batch); }
     // Replies and polls go nowhere: the desk does not listen.
-    void send(const uint8_t *, size_t, uint32_t) override { }
-    int64_t nowMs() override { return int64_t(monotonicMs()); }
+    bool send(const uint8_t *, size_t, uint32_t) override { return true; }
+    int64_t nowUs() override { return int64_t(monotonicUs()); }
 
     uint16_t port() const { return m_socket.port(); }
 
@@ -124,9 +107,9 @@ public:
     void closeSockets() override { m_socket.close(); }
     // Unicast to the receive socket stands in for the universe's group.
     void joinGroup(uint32_t, bool, int) override { }
-    ssize_t receive(uint8_t *buffer, size_t size) override { return m_socket.receive(buffer, size); }
-    void send(const uint8_t *, size_t, uint32_t) override { }
-    int64_t nowMs() override { return int64_t(monotonicMs()); }
+    int receive(DatagramBatch &batch) override { return m_socket.receive(batch); }
+    bool send(const uint8_t *, size_t, uint32_t) override { return true; }
+    int64_t nowUs() override { return int64_t(monotonicUs()); }
 
     uint16_t port() const { return m_socket.port(); }
 
@@ -178,17 +161,9 @@ public:
         request.imr_interface.s_addr = htonl(m_address);
         ::setsockopt(m_socket, IPPROTO_IP, join ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP, &request, sizeof request);
     }
-    ssize_t receive(uint8_t *buffer, size_t size) override
-    {
-        if (m_socket < 0)
-            return -1;
-        const ssize_t got = ::recv(m_socket, buffer, size, MSG_DONTWAIT);
-        if (got < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
-        return got;
-    }
-    void send(const uint8_t *, size_t, uint32_t) override { }
-    int64_t nowMs() override { return int64_t(monotonicMs()); }
+    int receive(DatagramBatch &batch) override { return batch.receive(m_socket); }
+    bool send(const uint8_t *, size_t, uint32_t) override { return true; }
+    int64_t nowUs() override { return int64_t(monotonicUs()); }
 
 private:
     uint32_t m_address;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cstdlib>
 #include <deque>
 #include <set>
 #include <string>
@@ -46,29 +50,41 @@ public:
         else
             groups.erase(group);
     }
-    ssize_t receive(uint8_t *buffer, size_t size) override
+    // Each datagram read costs readCostUs of the clock.
+    int receive(DatagramBatch &batch) override
     {
-        if (!receiving || incoming.empty())
-            return 0;
-        const std::vector<uint8_t> datagram = incoming.front();
-        incoming.pop_front();
-        const size_t length = std::min(size, datagram.size());
-        std::copy_n(datagram.begin(), length, buffer);
-        std::fill(buffer + length, buffer + size, uint8_t(0xEE));
-        return ssize_t(length);
+        int count = 0;
+        while (receiving && count < batch.slotCount() && !incoming.empty()) {
+            const std::vector<uint8_t> datagram = incoming.front();
+            incoming.pop_front();
+            DatagramBatch::Datagram &slot = batch.datagram(count++);
+            slot.length = std::min(slot.capacity, datagram.size());
+            std::copy_n(datagram.begin(), slot.length, slot.bytes);
+            std::fill(slot.bytes + slot.length, slot.bytes + slot.capacity, uint8_t(0xEE));
+            clockUs += readCostUs;
+        }
+        batch.setCount(count);
+        return count;
     }
-    void send(const uint8_t *data, size_t length, uint32_t group) override
+    bool send(const uint8_t *data, size_t length, uint32_t group) override
     {
+        if (sendsBlocked)
+            return false;
         sent.push_back({std::vector<uint8_t>(data, data + length), group});
+        return true;
     }
-    int64_t nowMs() override { return now; }
+    int64_t nowUs() override { return clockUs; }
+    void advanceMs(int64_t ms) { clockUs += ms * 1000; }
 
     bool up = true;
     bool sendSocketWorks = true;
     bool receiveSocketWorks = true;
     bool receiving = false;
     std::set<uint32_t> groups;
-    int64_t now = 5000;
+    int64_t clockUs = 5000 * 1000;
+    int64_t readCostUs = 0;
+    // A send buffer that is full: every send fails at once.
+    bool sendsBlocked = false;
     std::deque<std::vector<uint8_t>> incoming;
     std::vector<Sent> sent;
 };
@@ -112,27 +128,28 @@ TEST_F(SacnTransportTest, ValidPacketsReachTheirUniverseWithCountLessOneSlots)
 {
     listen(1);
     ASSERT_TRUE(open());
-    link.incoming.push_back(dataPacket(1, 513, 0x7F));
-    link.incoming.push_back(dataPacket(1, 11));
-    link.incoming.push_back(dataPacket(1, 1));
-    transport.service();
-    ASSERT_EQ(delivered.size(), 3u);
-    EXPECT_EQ(delivered[0].length, 512u);
-    EXPECT_EQ(delivered[1].length, 10u);
-    EXPECT_EQ(delivered[2].length, 0u);
-    EXPECT_EQ(delivered[0].universe, 1);
+    for (const uint16_t count : {513, 11, 1}) {
+        link.incoming.push_back(dataPacket(1, count, 0x7F));
+        transport.service();
+        ASSERT_EQ(delivered.size(), 1u) << count;
+        EXPECT_EQ(delivered[0].universe, 1);
+        EXPECT_EQ(delivered[0].length, uint32_t(count - 1));
+        EXPECT_EQ(lastByte, count > 1 ? 0x7F : 0) << count;
+        delivered.clear();
+        lastByte = 0;
+    }
 }
 
-TEST_F(SacnTransportTest, BadPacketsAreDropped)
+struct BadPacket
 {
-    listen(1);
-    ASSERT_TRUE(open());
-    struct Case
-    {
-        const char *name;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Case> cases;
+    const char *name;
+    std::vector<uint8_t> bytes;
+};
+
+// Datagrams that must reach no handler of universe 1.
+std::vector<BadPacket> badPackets()
+{
+    std::vector<BadPacket> cases;
     std::vector<uint8_t> preview = dataPacket(1, 513);
     preview[112] |= 0x80;
     cases.push_back({"preview", preview});
@@ -161,10 +178,39 @@ TEST_F(SacnTransportTest, BadPacketsAreDropped)
     std::vector<uint8_t> headerOnly = dataPacket(1, 513);
     headerOnly.resize(100);
     cases.push_back({"header only", headerOnly});
-    for (const Case &c : cases) {
+    cases.push_back({"empty", {}});
+    return cases;
+}
+
+TEST_F(SacnTransportTest, BadPacketsAreDropped)
+{
+    listen(1);
+    ASSERT_TRUE(open());
+    for (const BadPacket &c : badPackets()) {
         link.incoming.push_back(c.bytes);
         transport.service();
         EXPECT_TRUE(delivered.empty()) << c.name;
+        delivered.clear();
+    }
+}
+
+// A datagram that fails a check ends nothing: the good packets before and after it in the same
+// call both reach their handlers.
+TEST_F(SacnTransportTest, ABadPacketBetweenTwoGoodOnesEndsNothing)
+{
+    listen(1);
+    listen(3);
+    ASSERT_TRUE(open());
+    for (const BadPacket &c : badPackets()) {
+        link.incoming.push_back(dataPacket(1, 513, 0x11));
+        link.incoming.push_back(c.bytes);
+        link.incoming.push_back(dataPacket(3, 513, 0x33));
+        transport.service();
+        ASSERT_EQ(delivered.size(), 2u) << c.name;
+        EXPECT_EQ(delivered[0].universe, 1) << c.name;
+        EXPECT_EQ(delivered[1].universe, 3) << c.name;
+        EXPECT_EQ(lastByte, 0x33) << c.name;
+        EXPECT_TRUE(link.incoming.empty()) << c.name;
         delivered.clear();
     }
 }
@@ -245,19 +291,78 @@ TEST_F(SacnTransportTest, EveryWaitingDatagramIsReadAndTheOwnUniverseBehindOther
     EXPECT_TRUE(link.incoming.empty());
 }
 
-// A sender that outpaces the reader cannot hold the call for ever: it ends at its bound and the
-// next call goes on where it stopped.
-TEST_F(SacnTransportTest, ACallEndsAtItsBoundAndTheNextGoesOn)
+// DMX is state: of the packets of one universe that a call reads together, only the newest
+// reaches the handler, and only once; each universe keeps its own.
+TEST_F(SacnTransportTest, OfThePacketsReadTogetherOnlyTheNewestOfEachUniverseArrives)
+{
+    listen(1);
+    listen(3);
+    ASSERT_TRUE(open());
+    link.incoming.push_back(dataPacket(1, 513, 0x01));
+    link.incoming.push_back(dataPacket(3, 513, 0x03));
+    link.incoming.push_back(dataPacket(1, 11, 0x02));
+    link.incoming.push_back(dataPacket(2, 513, 0x04));
+    link.incoming.push_back(dataPacket(1, 5, 0x05));
+    transport.service();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].universe, 1);
+    EXPECT_EQ(delivered[0].length, 4u);
+    EXPECT_EQ(delivered[1].universe, 3);
+    EXPECT_EQ(delivered[1].length, 512u);
+    EXPECT_EQ(transport.datagramsRead(), 5u);
+}
+
+// A sender that outpaces the reader cannot hold the call past its budget, on a clock that each
+// read advances: the call stops there with the newest packet of its universe that it read handed
+// on, and leaves the rest waiting; the next calls read on, so the last packet sent is not lost.
+TEST_F(SacnTransportTest, ACallReadsForItsBudgetKeepsTheNewestPacketAndTheNextGoesOn)
 {
     listen(1);
     ASSERT_TRUE(open());
-    const size_t flood = size_t(SacnTransport::MaxDatagramsPerService) + 10;
-    for (size_t i = 0; i < flood; ++i)
-        link.incoming.push_back(dataPacket(1, 513));
+    constexpr int64_t CostUs = 2;
+    link.readCostUs = CostUs;
+    // Every third packet is the unit's, its first slot numbered; the others are another universe's.
+    constexpr int Flood = 6000;
+    for (int i = 0; i < Flood; ++i)
+        link.incoming.push_back(i % 3 == 0 ? dataPacket(1, 2, uint8_t(i / 3)) : dataPacket(2, 2));
+    const int64_t startUs = link.clockUs;
     transport.service();
-    EXPECT_EQ(delivered.size(), size_t(SacnTransport::MaxDatagramsPerService));
+    const int64_t spentUs = link.clockUs - startUs;
+    EXPECT_GE(spentUs, SacnTransport::ReadBudgetUs);
+    EXPECT_LE(spentUs, SacnTransport::ReadBudgetUs + SacnTransport::BatchSlots * CostUs);
+    const int read = int(transport.datagramsRead());
+    EXPECT_EQ(read, int(spentUs / CostUs));
+    ASSERT_LT(read, Flood);
+    EXPECT_EQ(link.incoming.size(), size_t(Flood - read));
+    EXPECT_EQ(lastByte, uint8_t((read - 1) / 3));
+    EXPECT_EQ(delivered.size(), size_t((read + SacnTransport::BatchSlots - 1) / SacnTransport::BatchSlots));
+    for (int call = 0; call < 10 && !link.incoming.empty(); ++call)
+        transport.service();
+    EXPECT_TRUE(link.incoming.empty());
+    EXPECT_EQ(transport.datagramsRead(), uint64_t(Flood));
+    EXPECT_EQ(lastByte, uint8_t((Flood - 1) / 3));
+}
+
+// A send buffer that is full makes no send wait: the packets that cannot go are dropped and
+// counted, the sequence runs on, and receiving goes on in the same call.
+TEST_F(SacnTransportTest, PacketsThatCannotGoAtOnceAreDroppedAndCounted)
+{
+    listen(1);
+    ASSERT_TRUE(open());
+    std::vector<uint8_t> priorities(512, 50);
+    transport.startUniverse(4, 100, priorities.data());
+    transport.setResendAll(true);
+    link.sendsBlocked = true;
+    link.incoming.push_back(dataPacket(1, 513));
     transport.service();
-    EXPECT_EQ(delivered.size(), flood);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(transport.sendsDropped(), 2u);
+    EXPECT_EQ(delivered.size(), 1u);
+    link.sendsBlocked = false;
+    transport.service();
+    ASSERT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(link.sent[0].bytes[sacn::SequenceOffset], 2);
+    EXPECT_EQ(transport.sendsDropped(), 2u);
 }
 
 TEST_F(SacnTransportTest, StartedUniverseIsResentEvery800MsAndChangesAtOnce)
@@ -266,10 +371,10 @@ TEST_F(SacnTransportTest, StartedUniverseIsResentEvery800MsAndChangesAtOnce)
     transport.startUniverse(1, 150, nullptr);
     transport.service();
     EXPECT_TRUE(link.sent.empty());
-    link.now += 800;
+    link.advanceMs(800);
     transport.service();
     EXPECT_TRUE(link.sent.empty());
-    link.now += 1;
+    link.advanceMs(1);
     transport.service();
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(link.sent[0].group, Group1);
@@ -288,7 +393,7 @@ TEST_F(SacnTransportTest, StartedUniverseIsResentEvery800MsAndChangesAtOnce)
     transport.service();
     EXPECT_EQ(link.sent.size(), 2u);
     EXPECT_EQ(transport.stopUniverse(1), SacnTransport::Active);
-    link.now += 5000;
+    link.advanceMs(5000);
     transport.service();
     EXPECT_EQ(link.sent.size(), 2u);
     EXPECT_EQ(transport.setSlot(1, 4, 1), SacnTransport::Idle);
@@ -377,6 +482,41 @@ TEST(SacnAddressPriority, PrioritiesUpTo200AreSentAsGivenAndHigherOnesTakeTheUni
             << "address " << c.address << " given priority " << int(c.given);
     }
     EXPECT_EQ(int(priorityPacket[sacn::SlotsOffset + 8]), 100);
+}
+
+// The descriptors open in the process, less the one that lists them.
+std::set<int> openDescriptors()
+{
+    std::set<int> descriptors;
+    if (DIR *folder = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(folder)) {
+            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != dirfd(folder))
+                descriptors.insert(std::atoi(entry->d_name));
+        }
+        closedir(folder);
+    }
+    return descriptors;
+}
+
+// The unit's send socket on the loopback address: a send that cannot go at once must fail at once
+// rather than hold the engine tick, so the socket is non-blocking.
+TEST(SocketSacnLink, TheSendSocketNeverWaits)
+{
+    SocketSacnLink link;
+    const std::set<int> before = openDescriptors();
+    ASSERT_TRUE(link.openSendSocket(0, 0x7F000001));
+    std::vector<int> opened;
+    for (int descriptor : openDescriptors()) {
+        if (before.count(descriptor) == 0)
+            opened.push_back(descriptor);
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    const int flags = fcntl(opened[0], F_GETFL);
+    ASSERT_NE(flags, -1);
+    EXPECT_TRUE(flags & O_NONBLOCK);
+    const sacn::Packet packet = sacn::blankPacket();
+    EXPECT_TRUE(link.send(packet.data(), packet.size(), sacn::groupAddress(1)));
+    link.closeSockets();
 }
 
 } // namespace
