@@ -280,16 +280,27 @@ TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
         SCOPED_TRACE(macAddressText(simulated.mac).toStdString());
         ASSERT_TRUE(pumpUntil([&] { return !cell(node, ItemModels::PanelModel::FirmwareColumn).toString().isEmpty(); }))
             << "no firmware shown";
-        EXPECT_EQ(cell(node, ItemModels::PanelModel::FirmwareColumn).toString(), QStringLiteral("1.4"));
-        EXPECT_EQ(cell(node, ItemModels::PanelModel::ConfigColumn).toString(), configuration);
+        EXPECT_EQ(cell(node, ItemModels::PanelModel::FirmwareColumn).toString().toStdString(), "1.4");
+        EXPECT_EQ(cell(node, ItemModels::PanelModel::ConfigColumn).toString().toStdString(),
+                  configuration.toStdString());
         EXPECT_FALSE(cell(node, ItemModels::PanelModel::ConfigColumn, Qt::ForegroundRole).isValid());
         EXPECT_FALSE(cell(node, ItemModels::PanelModel::FirmwareColumn, Qt::ForegroundRole).isValid());
-        const QString first = simulated.statusA & 0x80 ? QStringLiteral("In") : QStringLiteral("Out");
-        const QString second = simulated.linkB == 0 && !(simulated.statusB & 0x80)
-            ? QStringLiteral("No link")
-            : (simulated.statusB & 0x80 ? QStringLiteral("In") : QStringLiteral("Out"));
-        EXPECT_EQ(cell(node, ItemModels::PanelModel::Port1StatusColumn).toString(), first);
-        EXPECT_EQ(cell(node, ItemModels::PanelModel::Port2StatusColumn).toString(), second);
+        // The card's status bytes: bit 0 the port is fitted, bits 2 to 4 its link, bit 7 it faces the unit.
+        const auto portText = [](quint8 status) {
+            if (!(status & 0x01)) {
+                return std::string("Not present");
+            }
+            if (!(status & 0x1C)) {
+                return std::string("No link");
+            }
+            return std::string(status & 0x80 ? "In" : "Out");
+        };
+        EXPECT_EQ(cell(node, ItemModels::PanelModel::Port1StatusColumn).toString().toStdString(),
+                  portText(simulated.statusA));
+        EXPECT_EQ(cell(node, ItemModels::PanelModel::Port2StatusColumn).toString().toStdString(),
+                  portText(simulated.statusB));
+        EXPECT_NE(cell(node, ItemModels::PanelModel::Port1StatusColumn).toString(), QStringLiteral("No link"))
+            << "every card is cabled towards the unit";
         ++checked;
     }
     EXPECT_GT(checked, 100);
