@@ -16,6 +16,8 @@ public:
         hdmiCoprocessorUsable = false;
         return false;
     }
+    McuVersion mainMcuVersion() override { return {}; }
+    McuVersion hdmiMcuVersion() override { return {}; }
     bool requestBoardRevision(uint8_t &, uint32_t) override { return false; }
     bool requestResetReason(CoprocessorResetCause &, uint32_t) override { return false; }
     bool requestDipSwitches(uint8_t &, uint32_t) override { return false; }

@@ -30,6 +30,9 @@ struct CoprocessorResetCause
 // temperature state, u16 fans 0 to 2.
 using SensorBlock = std::array<uint8_t, 15>;
 
+// A microcontroller's firmware version: major, minor, patch.
+using McuVersion = std::array<uint8_t, 3>;
+
 // A temperature of the I/O card in whole degrees.
 struct IoCardTemperature
 {
@@ -48,6 +51,11 @@ public:
     // Brings the coprocessor up and checks its firmware and that of the HDMI coprocessor; the two
     // flags say whether each ended usable. False when the check could not run at all.
     virtual bool versionReply(bool &coprocessorUsable, bool &hdmiCoprocessorUsable) = 0;
+    // The firmware versions that check found running: major, minor and build number (the beta
+    // bit dropped) of the coprocessor and of the HDMI microcontroller; all 0 before the check and
+    // for a chip that did not answer.
+    virtual McuVersion mainMcuVersion() = 0;
+    virtual McuVersion hdmiMcuVersion() = 0;
     virtual bool requestBoardRevision(uint8_t &revision, uint32_t timeoutMs) = 0;
     virtual bool requestResetReason(CoprocessorResetCause &cause, uint32_t timeoutMs) = 0;
     virtual bool requestDipSwitches(uint8_t &switches, uint32_t timeoutMs) = 0;

@@ -192,6 +192,16 @@ uint8_t boardRevision()
     return boardState().boardRevision;
 }
 
+McuVersion mainMcuVersion()
+{
+    return boardControllers().mainMcuVersion();
+}
+
+McuVersion hdmiMcuVersion()
+{
+    return boardControllers().hdmiMcuVersion();
+}
+
 int bootSource()
 {
     return boardState().bootSource;

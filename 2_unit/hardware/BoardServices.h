@@ -61,6 +61,10 @@ QString serialNumber();
 const std::array<MacAddress, 8> &macAddresses();
 std::array<MacAddress, 2> managementMacAddresses();
 uint8_t boardRevision();
+// The firmware versions of the coprocessor (the main microcontroller) and of the HDMI
+// microcontroller that the bring-up's firmware check found; all 0 before it ran.
+McuVersion mainMcuVersion();
+McuVersion hdmiMcuVersion();
 int bootSource();
 int bootReason();
 // Asks the coprocessor (1000 ms) and stores the byte; a failure leaves the stored value.

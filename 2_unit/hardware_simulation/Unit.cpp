@@ -5,6 +5,7 @@
 #include "hardware_simulation/blocks/MdioMaster.h"
 #include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
 #include "hardware_simulation/blocks/StandardBlocks.h"
+#include "os/threads/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,9 +199,22 @@ Unit::Unit(const UnitOptions &options) : m_profile(profileFor(options)), m_root(
         _exit(exitCode);
     };
     prepareRoot(options.coldStart);
+    keepBootInstant(options.coldStart);
+    QFile reset(path(QString::fromLatin1(CoprocessorResetFile)));
+    if (reset.open(QIODevice::ReadOnly)) {
+        const QByteArray kept = reset.read(3);
+        if (kept.size() == 3) {
+            CoprocessorProfile profile = m_coprocessor->profile();
+            profile.resetReason = {uint8_t(kept[0]), uint8_t(kept[1]), uint8_t(kept[2])};
+            m_coprocessor->setProfile(profile);
+        }
+    }
     m_coprocessor->setFpgaConfigured(!options.coldStart);
     m_coprocessor->onFpgaConfigured([this] { updateNode(); });
-    m_coprocessor->onBoardReset([this] { endProgram(RebootExitCode); });
+    m_coprocessor->onBoardReset([this] {
+        keepResetReason(HostResetReason);
+        endProgram(RebootExitCode);
+    });
     m_swd->setRunHandler([this](unsigned chip, bool running) { onChipRunning(chip, running); });
     m_coprocessor->onScan([this] { m_swd->refreshLines(); });
     m_hdmi->onQuery([this] { m_swd->refreshLines(); });
@@ -307,6 +321,35 @@ void Unit::prepareRoot(bool coldStart)
         QFile::remove(path(NodeMarker));
         QFile::remove(path(NetworkDeviceMarker));
     }
+}
+
+void Unit::keepBootInstant(bool coldStart)
+{
+    const QString file = path(QString::fromLatin1(BootInstantFile));
+    m_bootInstantMs = monotonicMs();
+    if (!coldStart) {
+        QFile kept(file);
+        bool number = false;
+        const uint64_t instant = kept.open(QIODevice::ReadOnly) ? kept.readLine().trimmed().toULongLong(&number) : 0;
+        // A boot of an earlier start of the host is later than now: the start itself then.
+        if (number && instant <= m_bootInstantMs)
+            m_bootInstantMs = instant;
+        return;
+    }
+    QSaveFile kept(file);
+    if (!kept.open(QIODevice::WriteOnly) || kept.write(QByteArray::number(qulonglong(m_bootInstantMs)) + '\n') < 0 ||
+        !kept.commit())
+        std::fprintf(stderr, "Simulated unit: the boot instant is not kept in %s\n", qPrintable(file));
+}
+
+void Unit::keepResetReason(uint8_t reason)
+{
+    const QString file = path(QString::fromLatin1(CoprocessorResetFile));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile kept(file);
+    const char record[3] = {char(reason), 0, 0};
+    if (!kept.open(QIODevice::WriteOnly) || kept.write(record, 3) != 3 || !kept.commit())
+        std::fprintf(stderr, "Simulated unit: the reset reason is not kept in %s\n", qPrintable(file));
 }
 
 void Unit::answerCommands()
@@ -492,6 +535,7 @@ Selection installSimulatedUnitFromEnvironment(QString *message, Start start)
     // The unit lives as long as the process: threads may use its seams until the very end.
     Unit *unit = new Unit(options);
     installed() = unit;
+    setBootInstantMs(unit->bootInstantMs());
     Hardware::installUnitSeams(unit->seams());
     if (message)
         *message = QString("Simulated unit of product type %1 in %2").arg(productType).arg(unit->root());

@@ -30,6 +30,17 @@
 //   "<root>/run/power-request", so that a wrapper of programs that did not start it (the crash
 //   reporter, which the crash monitor starts detached) learns of it too; the wrapper removes the
 //   file before it starts the unit again, as a boot empties "/run".
+// - The unit boots with a cold start: the moment (a monotonicMs reading) is written into
+//   "<root>/run/boot-instant", and the unit's uptime (uptimeMs) counts from it in every program
+//   of that boot (installSimulatedUnitFromEnvironment sets it; a later start of the same boot
+//   reads the file).
+// - The coprocessor stays powered while the processor reboots, so it remembers why it last reset
+//   the board: a board reset that the host asks for (the "kinetis reset", in which the coprocessor
+//   restarts itself through its own watchdog and the board with it) is kept as reason 2
+//   (coprocessor watchdog) in "<root>/simulation/coprocessor-reset" (three bytes: reason, held,
+//   third byte), which later programs answer the reset reason request with. Without the file
+//   the profile's reason is answered (0, power up): switching the unit on removes it
+//   (scripts/run-unit does at its start).
 // - "ip", "tc", "ifconfig", "hdparm", "date", "hwclock" succeed without doing anything;
 //   "mkfs.ext4"/"mkfs.vfat"/"mkfs.fat" format the device named last; "mount" and "umount" of the
 //   debug file system use the mounts; "find" prints nothing.
@@ -111,6 +122,10 @@ public:
     static constexpr int RebootExitCode = 3;
     static constexpr int ShutdownExitCode = 4;
     static constexpr const char *PowerRequestFile = "/run/power-request";
+    static constexpr const char *BootInstantFile = "/run/boot-instant";
+    static constexpr const char *CoprocessorResetFile = "/simulation/coprocessor-reset";
+    // The coprocessor's reason for a board reset the host asked for (coprocessor watchdog).
+    static constexpr uint8_t HostResetReason = 2;
     static constexpr uint8_t IoCardBus = 1;
     static constexpr uint8_t IdExpanderAddress = 0x26;
     static constexpr uint8_t ResetExpanderAddress = 0x24;
@@ -173,7 +188,13 @@ public:
 
     static QString defaultRoot();
 
+    // The host's monotonicMs at this unit's boot: the cold start's own, or the one its boot
+    // wrote (the start itself when there is none).
+    uint64_t bootInstantMs() const { return m_bootInstantMs; }
+
 private:
+    void keepBootInstant(bool coldStart);
+    void keepResetReason(uint8_t reason);
     void prepareRoot(bool coldStart);
     void answerCommands();
     void updateNode();
@@ -205,6 +226,7 @@ private:
     mutable std::mutex m_lock;
     bool m_driverLoaded = false;
     std::function<void(int)> m_programEnd;
+    uint64_t m_bootInstantMs = 0;
 };
 
 enum class Selection { NotSelected, Installed, Invalid };

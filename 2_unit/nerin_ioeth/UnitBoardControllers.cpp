@@ -52,6 +52,18 @@ bool UnitBoardControllers::versionReply(bool &coprocessorUsable, bool &hdmiCopro
     return m_check->check(link(), coprocessorUsable, hdmiCoprocessorUsable);
 }
 
+Hardware::McuVersion UnitBoardControllers::mainMcuVersion()
+{
+    // The link keeps the build byte whole; its bit 7 marks a beta build, not a part of the number.
+    const std::array<uint8_t, 3> kept = link().firmwareVersion();
+    return {kept[0], kept[1], uint8_t(kept[2] & 0x7F)};
+}
+
+Hardware::McuVersion UnitBoardControllers::hdmiMcuVersion()
+{
+    return link().hdmiFirmwareVersion();
+}
+
 bool UnitBoardControllers::requestBoardRevision(uint8_t &revision, uint32_t timeoutMs)
 {
     return link().requestBoardRevision(revision, timeoutMs);

@@ -25,6 +25,8 @@ public:
                                   Hardware::CoprocessorLink *link = nullptr);
 
     bool versionReply(bool &coprocessorUsable, bool &hdmiCoprocessorUsable) override;
+    Hardware::McuVersion mainMcuVersion() override;
+    Hardware::McuVersion hdmiMcuVersion() override;
     bool requestBoardRevision(uint8_t &revision, uint32_t timeoutMs) override;
     bool requestResetReason(Hardware::CoprocessorResetCause &cause, uint32_t timeoutMs) override;
     bool requestDipSwitches(uint8_t &switches, uint32_t timeoutMs) override;

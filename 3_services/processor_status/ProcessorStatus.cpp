@@ -422,7 +422,7 @@ QString formatUptime(uint64_t uptimeMs)
 
 QString formatUptime()
 {
-    return formatUptime(monotonicMs());
+    return formatUptime(uptimeMs());
 }
 
 QString cpuVendorName(uint8_t vendor)

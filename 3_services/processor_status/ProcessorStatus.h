@@ -312,7 +312,7 @@ QString formatVersionPair(const uint16_t *pair);
 // Dotted decimal, bits 31-24 first.
 QString formatIpAddress(uint32_t address);
 // "%1d %2h %3m %4s" from one whole day on, else "%1h %2m %3s"; hours, minutes and seconds with
-// two digits. formatUptime() reads the monotonic clock now.
+// two digits. formatUptime() reads the unit's uptime now (uptimeMs, os/threads/Clock.h).
 QString formatUptime(uint64_t uptimeMs);
 QString formatUptime();
 QString cpuVendorName(uint8_t vendor);

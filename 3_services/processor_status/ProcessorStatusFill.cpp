@@ -95,6 +95,10 @@ void ProcessorStatus::fillNerin(const FirmwareIdentity &firmware)
     if (networkInterfaceCount() > 0)
         p.managementMac = networkInterfaceMac(0);
     dipSwitches = uint32_t(Hardware::dipSwitches());
+    const Hardware::McuVersion mainMcu = Hardware::mainMcuVersion();
+    const Hardware::McuVersion hdmiMcu = Hardware::hdmiMcuVersion();
+    std::copy(mainMcu.begin(), mainMcu.end(), std::begin(p.mainMcuVersion));
+    std::copy(hdmiMcu.begin(), hdmiMcu.end(), std::begin(p.hdmiMcuVersion));
 
     // The main FPGA's version register: bits 31-16 major, 15-0 minor. Unread, it stays unknown.
     Hardware::RegisterHandle registers;

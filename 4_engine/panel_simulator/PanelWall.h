@@ -14,13 +14,13 @@
 //
 // "mac" is the card's address; on the wire its first byte is replaced by "subPort" (the sub-port
 // behind a trunk output, 0 on a direct one). "port" is the unit's output port the card sits on. Port statuses are the
-// bytes as the card's protocol version sends them. Templates are FixTemplateKey hex forms; values are hexadecimal
-// bytes. A guarded card answers a block request whose challenge answer is wrong with its challenge;
-// one that refuses answers challenges every block request, whatever it holds. A card with busy
-// replies reports its progress that many times before its reply to a block request, each report and
-// the reply busyIntervalMs after the one before (at once with 0). A card with dropAfterChunks n >= 0
-// takes n data chunks of block writes and falls off the network at the next one (it neither
-// announces nor answers until it is silenced for 0 rounds); it then takes chunks again.
+// bytes as the card's protocol version sends them (from version 2 on: bit 0 the port is fitted, bits 2 to 4 it has a
+// link, 0x10 for the walls' gigabit cables, bit 7 it faces the unit). Templates are FixTemplateKey hex forms; values
+// are hexadecimal bytes. A guarded card answers a block request whose challenge answer is wrong with its challenge; one
+// that refuses answers challenges every block request, whatever it holds. A card with busy replies reports its progress
+// that many times before its reply to a block request, each report and the reply busyIntervalMs after the one before
+// (at once with 0). A card with dropAfterChunks n >= 0 takes n data chunks of block writes and falls off the network at
+// the next one (it neither announces nor answers until it is silenced for 0 rounds); it then takes chunks again.
 
 #include "os/net/MacAddress.h"
 #include "zentavo_objects/FixTemplateKey.h"

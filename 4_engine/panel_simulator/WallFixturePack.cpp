@@ -18,6 +18,7 @@ namespace {
 // The template files' own version and revision.
 constexpr SoftwareVersion TemplateToolVersion(1, 0, 0);
 constexpr quint16 TemplateRevision = 1;
+constexpr quint8 FirmwareVersionBytes = 8;
 
 std::optional<WallPanelTypes> refuse(QString *error, const QString &reason)
 {
@@ -73,6 +74,13 @@ FixtureTemplate panelTemplate(const WallPanelType &type)
     panel.fixtureClass = FixtureClass::Fixture;
     panel.setDimensions(type.horizontalPixels, type.verticalPixels, type.widthMm, type.heightMm);
     panel.operatingModes.push_back(defaultOperatingMode());
+    // The cards answer their firmware version (PID 2) with the whole eight-byte version record
+    // from protocol version 3 on, as the makers' packs define it; the built-in definition of six
+    // bytes is for cards of no known type, and a longer answer than it is refused.
+    panel.addParameter(Parameter::define(PID(2, 0), FirmwareVersionBytes, Parameter::Access::ReadOnly,
+                                         Parameter::Type::ByteArray, Parameter::Unit::Dimensionless,
+                                         Parameter::Cacheable | Parameter::Custom, Parameter::Scope::All),
+                       false);
     return panel;
 }
 

@@ -14,7 +14,9 @@
 // "id" is a manufacturer id in hexadecimal, "template" a FixTemplateKey hex form whose
 // manufacturer is listed; "pixels" are the columns and rows of the panel (1 to 4096), "millimetres"
 // its width and height (above 0, up to 10 m). The pack is a built-in Golden pack of format version
-// 2, issue A, with one definition file per type (its dimensions and the default operating mode);
+// 2, issue A, with one definition file per type (its dimensions, the default operating mode and
+// the cards' eight-byte firmware version parameter); the pack's version is the firmware the
+// wall's cards run, and its template files' version and revision the configuration they report;
 // its UUID is made from the description's UUID and the wall's types (a name-based UUID), so a wall
 // of other types has a pack of its own.
 //

@@ -1,5 +1,7 @@
 #include "os/threads/Clock.h"
 
+#include <atomic>
+
 #include <sched.h>
 #include <time.h>
 
@@ -39,4 +41,22 @@ uint64_t elapsedMs()
 {
     static const uint64_t start = monotonicMs();
     return monotonicMs() - start;
+}
+
+namespace {
+
+std::atomic<uint64_t> bootInstant{0};
+
+} // namespace
+
+uint64_t uptimeMs()
+{
+    const uint64_t now = monotonicMs();
+    const uint64_t boot = bootInstant.load(std::memory_order_relaxed);
+    return now > boot ? now - boot : 0;
+}
+
+void setBootInstantMs(uint64_t instantMs)
+{
+    bootInstant.store(instantMs, std::memory_order_relaxed);
 }

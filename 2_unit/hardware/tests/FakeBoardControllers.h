@@ -35,6 +35,8 @@ public:
         hdmiCoprocessorUsable = this->hdmiCoprocessorUsable;
         return this->coprocessorUsable;
     }
+    Hardware::McuVersion mainMcuVersion() override { return mainMcu; }
+    Hardware::McuVersion hdmiMcuVersion() override { return hdmiMcu; }
     bool requestBoardRevision(uint8_t &revision, uint32_t) override
     {
         calls << "requestBoardRevision";
@@ -122,6 +124,8 @@ public:
     // What the controllers answer.
     bool coprocessorUsable = true;
     bool hdmiCoprocessorUsable = true;
+    Hardware::McuVersion mainMcu{};
+    Hardware::McuVersion hdmiMcu{};
     uint8_t boardRevision = 3;
     bool boardRevisionAnswers = true;
     Hardware::CoprocessorResetCause resetCause;

@@ -14,6 +14,7 @@
 #include "hardware/UsbDriveMount.h"
 #include "hardware_simulation/blocks/PanelDescriptorDecoder.h"
 #include "os/mounts/DiskNotification.h"
+#include "os/threads/Clock.h"
 #include "testing/Bytes.h"
 #include "testing/Files.h"
 
@@ -291,6 +292,42 @@ TEST_F(ColdStartTest, AProgramOfTheSameBootFindsThePartitionsMounted)
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->mounts().mountedDevice("/data"), QString("/dev/sda2"));
     EXPECT_EQ(testing_support::readFileBytes(later->path("/data/.config/kept")), "1");
+}
+
+// The unit's uptime counts from its boot, the cold start, not from the host's: every program of
+// that boot (the crash reporter after the application) counts from the same instant, and the next
+// boot from its own.
+TEST_F(ColdStartTest, TheUptimeCountsFromTheUnitsBoot)
+{
+    const uint64_t boot = unit.bootInstantMs();
+    EXPECT_GT(boot, 0u);
+    EXPECT_LE(boot, monotonicMs());
+    EXPECT_EQ(testing_support::readFileBytes(unit.path("/run/boot-instant")).trimmed(),
+              QByteArray::number(qulonglong(boot)));
+
+    EnvironmentGuard product("CORVANE_SIMULATED_UNIT");
+    EnvironmentGuard root("CORVANE_SIMULATED_ROOT");
+    qputenv("CORVANE_SIMULATED_UNIT", "7");
+    qputenv("CORVANE_SIMULATED_ROOT", folder.path().toUtf8());
+    Hardware::ScopedUnitSeams restore(unit.seams());
+    // A boot instant as a program of the same boot, a while after the boot, finds it.
+    ASSERT_TRUE(testing_support::writeFileBytes(unit.path("/run/boot-instant"),
+                                                QByteArray::number(qulonglong(boot - 60000)) + "\n"));
+    ASSERT_EQ(installSimulatedUnitFromEnvironment(nullptr, Start::SameBoot), Selection::Installed);
+    EXPECT_EQ(installedSimulatedUnit()->bootInstantMs(), boot - 60000);
+    EXPECT_GE(uptimeMs(), 60000u);
+    EXPECT_LT(uptimeMs(), monotonicMs()) << "not the host's";
+    // A file that names no instant, or one after now, leaves the program's own start.
+    for (const QByteArray &kept : {QByteArray("soon\n"), QByteArray::number(qulonglong(monotonicMs() + 3600000))}) {
+        ASSERT_TRUE(testing_support::writeFileBytes(unit.path("/run/boot-instant"), kept));
+        Unit later{UnitOptions{7, folder.path(), false, {}, {}, {}}};
+        EXPECT_GE(later.bootInstantMs(), boot) << kept.constData();
+        EXPECT_LE(later.bootInstantMs(), monotonicMs()) << kept.constData();
+    }
+    // The next boot counts from its own start.
+    ASSERT_EQ(installSimulatedUnitFromEnvironment(nullptr, Start::Boot), Selection::Installed);
+    EXPECT_GE(installedSimulatedUnit()->bootInstantMs(), boot);
+    setBootInstantMs(0);
 }
 
 // A USB stick as the drive watcher and the hardware layer's USB mount meet it: listed as a USB

@@ -64,9 +64,10 @@ public:
 class UnitBringUp
 {
 public:
-    // check null: the controllers' own.
-    explicit UnitBringUp(unsigned productType = 7, Hardware::FirmwareVersionCheck *check = nullptr)
-        : unit(coldStart(folder.path(), productType)), installed(seams()), controllers(check)
+    // check null: the controllers' own; root empty: a folder of its own.
+    explicit UnitBringUp(unsigned productType = 7, Hardware::FirmwareVersionCheck *check = nullptr,
+                         const QString &root = QString())
+        : unit(coldStart(root.isEmpty() ? folder.path() : root, productType)), installed(seams()), controllers(check)
     {
         Hardware::resetBoardState();
         Hardware::installBoardControllers(&controllers);
@@ -146,7 +147,36 @@ TEST_F(UnitBringUpTest, BothProductsComeUp)
             << "four trunks or eight ports";
         EXPECT_TRUE(t.checkLog.contains("version_reply: 2.7 12, comms 3, board_rev 3\n")) << t.logs();
         EXPECT_TRUE(t.checkLog.contains("hdmi kinetis version: 1.4.7\n")) << t.logs();
+        // What the check read reaches the board services (the processor status's MCU versions).
+        EXPECT_EQ(Hardware::mainMcuVersion(), (Hardware::McuVersion{2, 7, 12}));
+        EXPECT_EQ(Hardware::hdmiMcuVersion(), (Hardware::McuVersion{1, 4, 7}));
     }
+}
+
+// The coprocessor remembers the board reset it made while the processor reboots: the next boot's
+// reason is its own (a "kinetis reset", through the coprocessor's watchdog), the first one after
+// switching on a power up.
+TEST_F(UnitBringUpTest, BootReasonIsTheCoprocessorsAcrossReboots)
+{
+    QTemporaryDir root;
+    for (int boot = 0; boot < 3; ++boot) {
+        SCOPED_TRACE(boot);
+        UnitBringUp t(7, nullptr, root.path());
+        ASSERT_EQ(t.bringUp(), 0u) << t.logs();
+        EXPECT_EQ(Hardware::bootReasonText(Hardware::bootReason()),
+                  boot == 0 ? QStringLiteral("Power Up") : QStringLiteral("MCU Watchdog"));
+        std::atomic<int> ended{0};
+        t.unit.setProgramEnd([&ended](int code) { ended = code; });
+        EXPECT_TRUE(Hardware::reboot());
+        for (int wait = 0; wait < 1000 && ended == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(ended, Simulation::Unit::RebootExitCode);
+    }
+    // Switching off and on again: the coprocessor starts afresh.
+    ASSERT_TRUE(QFile::remove(root.filePath("simulation/coprocessor-reset")));
+    UnitBringUp t(7, nullptr, root.path());
+    ASSERT_EQ(t.bringUp(), 0u) << t.logs();
+    EXPECT_EQ(Hardware::bootReason(), 0);
 }
 
 TEST_F(UnitBringUpTest, FailureFlags)

@@ -1,5 +1,6 @@
 #include "processor_status/ProcessorStatus.h"
 
+#include "../../../2_unit/hardware/tests/FakeBoardControllers.h"
 #include "archive/BinaryInStream.h"
 #include "archive/BinaryOutStream.h"
 #include "hardware/RegisterHandle.h"
@@ -498,4 +499,21 @@ TEST(ProcessorStatusTest, NerinFillReadsTheMainFpgaVersionRegister)
     status.fillNerin({SoftwareVersion(1, 0, 0), QByteArray()});
     EXPECT_EQ(status.nerin.mainFpgaVersion.major, 3);
     EXPECT_EQ(status.nerin.mainFpgaVersion.minor, 0x12);
+}
+
+// The Nerin fill takes the two microcontrollers' versions from the board services, which have them
+// from the firmware check at bring-up; the status model shows them as major.minor.patch.
+TEST(ProcessorStatusTest, NerinFillTakesTheMicrocontrollersVersions)
+{
+    testing_support::FakeBoardControllers controllers;
+    controllers.mainMcu = {2, 7, 12};
+    controllers.hdmiMcu = {1, 4, 7};
+    ProcessorStatus status;
+    status.fillNerin({SoftwareVersion(1, 0, 0), QByteArray()});
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(status.nerin.mainMcuVersion), 3), hexBytes("02 07 0c"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(status.nerin.hdmiMcuVersion), 3), hexBytes("01 04 07"));
+    // Before the check ran (or for a chip that did not answer): 0.0.0.
+    controllers.mainMcu = {};
+    status.fillNerin({SoftwareVersion(1, 0, 0), QByteArray()});
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(status.nerin.mainMcuVersion), 3), hexBytes("00 00 00"));
 }

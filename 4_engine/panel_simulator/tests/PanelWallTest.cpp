@@ -172,6 +172,35 @@ TEST(PanelWall, ShippedWallsLoad)
     }
 }
 
+// The show-sized wall's cards (the wall that run-unit and the window tests play) report a link
+// (bits 2 to 4 of the port status) on each port that is cabled: to the next card (a link address)
+// or to the unit (the port that faces it, bit 7), and none on the free port at the end of a
+// string. Protocol version 1 sends its statuses in an older layout and is left out. (The small
+// wall is a fixture of the frame tests, which compare its bytes.)
+TEST(PanelWall, TheShowWallReportsALinkOnEveryCabledPort)
+{
+    for (const char *name : {"../walls/show.json"}) {
+        QString error;
+        const std::optional<PanelWall> wall = loadPanelWall(QString::fromLatin1(name), &error);
+        ASSERT_TRUE(wall) << name << ": " << error.toStdString();
+        int linked = 0;
+        for (const SimulatedCard &card : wall->cards) {
+            if (card.version == 1)
+                continue;
+            const std::pair<quint8, quint64> ports[] = {{card.statusA, card.linkA}, {card.statusB, card.linkB}};
+            for (const auto &[status, link] : ports) {
+                if (!(status & 0x01))
+                    continue;
+                const bool cabled = link != 0 || (status & 0x80);
+                EXPECT_EQ(bool(status & 0x1C), cabled)
+                    << name << " " << macAddressText(card.mac).toStdString() << " status " << int(status);
+                linked += cabled ? 1 : 0;
+            }
+        }
+        EXPECT_GT(linked, 0) << name;
+    }
+}
+
 // Every panel type the shipped walls name is in a pack the tests build, so that a unit loading
 // that pack knows each card announced; the distribution unit's type is the library's own.
 TEST(PanelWall, ShippedWallsNamePanelTypesOfATestPack)

@@ -6,12 +6,14 @@
 
 #include "fixture_library/tests/LibraryFolders.h"
 #include "zentavo_objects/FixtureTemplateNames.h"
+#include "zentavo_objects/Panel.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -99,6 +101,25 @@ TEST(WallFixturePack, TheShippedWallsPacksServeEachCardTypeAsBuiltIn)
                 EXPECT_EQ(served->verticalPixels, described.verticalPixels);
                 EXPECT_EQ(served->physicalSize, QSizeF(described.widthMm, described.heightMm));
                 EXPECT_FALSE(served->operatingModes.empty());
+                if (node.subSlot != 0 || card.version < 4 || std::string(name) != "../walls/show.json")
+                    continue;
+                // A card of the show wall answers its firmware and configuration versions in the
+                // sizes its type defines (a longer answer is refused), and they are the ones its
+                // pack carries, so the unit's table shows them as current. (The small wall's
+                // configuration values tell its cards apart in the frame tests.)
+                const std::map<SimulatedPid, QByteArray> &held = card.parameters.at(0);
+                for (const SimulatedPid &pid : {SimulatedPid{2, 0}, SimulatedPid{28, 0}}) {
+                    const Parameter *defined = served->findParameter(PID(pid.first, pid.second));
+                    ASSERT_NE(defined, nullptr) << pid.first;
+                    ASSERT_EQ(held.count(pid), 1u) << pid.first;
+                    EXPECT_EQ(held.at(pid).size(), int(defined->size))
+                        << macAddressText(card.mac).toStdString() << " PID " << pid.first;
+                }
+                const PanelVersionInfo versions = decodePanelVersions(held.at({2, 0}), held.at({28, 0}));
+                const PanelImageVersion carried = library->panelImageVersion(node.key);
+                EXPECT_EQ(versions.firmware, carried.packVersion) << macAddressText(card.mac).toStdString();
+                EXPECT_EQ(versions.configuration, carried.toolVersion) << macAddressText(card.mac).toStdString();
+                EXPECT_EQ(versions.configurationRevision, carried.revision) << macAddressText(card.mac).toStdString();
             }
         }
         EXPECT_EQ(library->manufacturerName(0x0CA1), QStringLiteral("Demo Walls"));

@@ -18,6 +18,7 @@
 #include "models/PanelModel.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "panel_simulator/PanelSimulator.h"
+#include "vortan_core/PanelFirmwareVersion.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
 #include "widgets/devices/DiscoveredPanelPageData.h"
@@ -251,6 +252,59 @@ TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
     ASSERT_TRUE(pumpUntil(everyCardListed, 90000))
         << "every card of the wall listed: " << onlineRows(table).size() << " rows for " << nodes.size() << " cards";
     grabStep(QStringLiteral("discovered-panels"));
+
+    // What each card of the current protocol answered, as its row shows it: the firmware its pack
+    // carries, the configuration the pack's template gave it (neither older nor newer, so not in
+    // the warning colour), and a link on each cabled port: the one that faces the unit is In, the
+    // other Out, or No link at the free end of a string.
+    QAbstractItemModel *model = table->model();
+    const PanelWall &description = wall()->simulator()->wall();
+    const QString configuration = firmwareVersionToString(PanelFirmwareVersion{SoftwareVersion(1, 0, 0), 1});
+    const auto rowOf = [&](quint64 node) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data(ItemModels::PanelModel::NodeAddressRole).value<NodeAddress>().value == node) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    const auto cell = [&](quint64 node, int column, int role = Qt::DisplayRole) {
+        return model->index(rowOf(node), column).data(role);
+    };
+    int checked = 0;
+    for (const auto &[card, node] : nodes) {
+        const SimulatedCard &simulated = description.cards[card];
+        if (simulated.version < 4) {
+            continue;
+        }
+        SCOPED_TRACE(macAddressText(simulated.mac).toStdString());
+        ASSERT_TRUE(pumpUntil([&] { return !cell(node, ItemModels::PanelModel::FirmwareColumn).toString().isEmpty(); }))
+            << "no firmware shown";
+        EXPECT_EQ(cell(node, ItemModels::PanelModel::FirmwareColumn).toString().toStdString(), "1.4");
+        EXPECT_EQ(cell(node, ItemModels::PanelModel::ConfigColumn).toString().toStdString(),
+                  configuration.toStdString());
+        EXPECT_FALSE(cell(node, ItemModels::PanelModel::ConfigColumn, Qt::ForegroundRole).isValid());
+        EXPECT_FALSE(cell(node, ItemModels::PanelModel::FirmwareColumn, Qt::ForegroundRole).isValid());
+        // The card's status bytes: bit 0 the port is fitted, bits 2 to 4 its link, bit 7 it faces the unit.
+        const auto portText = [](quint8 status) {
+            if (!(status & 0x01)) {
+                return std::string("Not present");
+            }
+            if (!(status & 0x1C)) {
+                return std::string("No link");
+            }
+            return std::string(status & 0x80 ? "In" : "Out");
+        };
+        EXPECT_EQ(cell(node, ItemModels::PanelModel::Port1StatusColumn).toString().toStdString(),
+                  portText(simulated.statusA));
+        EXPECT_EQ(cell(node, ItemModels::PanelModel::Port2StatusColumn).toString().toStdString(),
+                  portText(simulated.statusB));
+        EXPECT_NE(cell(node, ItemModels::PanelModel::Port1StatusColumn).toString(), QStringLiteral("No link"))
+            << "every card is cabled towards the unit";
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    grabStep(QStringLiteral("discovered-panels-read"));
 
     // A card in the middle of the first string is pulled off the network.
     const size_t pulled = 20;

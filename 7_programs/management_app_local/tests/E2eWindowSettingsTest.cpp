@@ -9,7 +9,9 @@
 
 #include "management_app_local/tests/E2eClientSupport.h"
 
+#include "hardware_simulation/Unit.h"
 #include "management_app_local/LocalManagementApp.h"
+#include "os/threads/Clock.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "vortan_widgets/input/IPAddressEdit.h"
 #include "widgets/pages/TakeControlWidget.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -402,6 +405,48 @@ TEST_F(E2eWindowSettings, APasswordSetOnTheSecurityPageTurnsAwayClientsWithoutIt
     EXPECT_TRUE(pumpUntil([] { return window().takeControlPage()->isVisible(); }));
     client.release();
     EXPECT_TRUE(pumpUntil([] { return !window().takeControlPage()->isVisible(); }));
+}
+
+// The seconds of an uptime text ("1d 01h 02m 03s" or "01h 02m 03s"); -1 for another text.
+qint64 uptimeSeconds(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("\\A(?:(\\d+)d )?(\\d\\d)h (\\d\\d)m (\\d\\d)s\\z"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return -1;
+    }
+    return match.captured(1).toLongLong() * 86400 + match.captured(2).toLongLong() * 3600 +
+        match.captured(3).toLongLong() * 60 + match.captured(4).toLongLong();
+}
+
+// The Processor Status page of the settings screen shows the simulated unit's board: the two
+// microcontrollers' firmware the start-up check read from them, the boot reason the coprocessor
+// gave (the test's unit was switched on), and the time since the unit booted, not the host's.
+TEST_F(E2eWindowSettings, TheProcessorStatusPageShowsTheUnitsMicrocontrollersBootAndUptime)
+{
+    onSettingsScreen([&](SettingsWidget &screen) {
+        QWidget *page = showPage<QWidget>(screen, SettingsWidgetStack::ProcessorStatusPage);
+        ASSERT_TRUE(page);
+        auto *mainMcu = field<QLabel>(page, "mainMCUVersionDisplay");
+        auto *hdmiMcu = field<QLabel>(page, "hdmiMCUVersionDisplay");
+        auto *bootReason = field<QLabel>(page, "bootReasonDisplay");
+        auto *uptime = field<QLabel>(page, "uptimeDisplay");
+        ASSERT_TRUE(mainMcu && hdmiMcu && bootReason && uptime);
+        const Simulation::CoprocessorProfile &coprocessor = unit().profile().coprocessor;
+        EXPECT_EQ(mainMcu->text(),
+                  QStringLiteral("%1.%2.%3")
+                      .arg(coprocessor.firmwareMajor)
+                      .arg(coprocessor.firmwareMinor)
+                      .arg(coprocessor.firmwareBuild & 0x7F));
+        EXPECT_EQ(mainMcu->text(), QStringLiteral("2.7.12"));
+        EXPECT_EQ(hdmiMcu->text(), QStringLiteral("1.4.7"));
+        EXPECT_EQ(bootReason->text(), QStringLiteral("Power Up"));
+        ASSERT_LT(uptimeMs(), monotonicMs()) << "the unit's boot is the program's start, after the host's";
+        const qint64 shown = uptimeSeconds(uptime->text());
+        EXPECT_GE(shown, 0) << uptime->text().toStdString();
+        EXPECT_LE(shown, qint64(uptimeMs() / 1000) + 1) << uptime->text().toStdString();
+        grabShown(QStringLiteral("processor-status"));
+    });
 }
 
 } // namespace
