@@ -139,7 +139,7 @@ QString dateTimeText(const QDateTime &time)
 
 TransactionResult getUptime(const QVariant & /*key*/, EndPointId id)
 {
-    return systemValue(id, uptimeText(qint64(monotonicMs())));
+    return systemValue(id, uptimeText(qint64(uptimeMs())));
 }
 
 TransactionResult getCurrentDateTime(const QVariant & /*key*/, EndPointId id)

@@ -10,6 +10,7 @@
 #include "remote_api/controller/LoginLockOut.h"
 #include "remote_api/endpoints/EndPointHandlers.h"
 
+#include "os/threads/Clock.h"
 #include "os/threads/WaitClock.h"
 #include "processor_status/ProcessorStatus.h"
 #include "testing/LogCapture.h"
@@ -138,6 +139,23 @@ TEST_F(SystemEndPointsTest, TheUptimeHelpDescribesTheFormSent)
         EXPECT_TRUE(details.contains(uptimeText(ms)))
             << details.toStdString() << " lacks " << uptimeText(ms).toStdString();
     EXPECT_FALSE(details.contains(QStringLiteral("DD"))) << details.toStdString();
+}
+
+// The uptime is the unit's, counted from its boot, not the host's: with the boot moved to now, the
+// text sent is the one of the unit's clock read just before or just after the request.
+TEST_F(SystemEndPointsTest, TheUptimeCountsFromTheUnitsBoot)
+{
+    const uint64_t hostMs = monotonicMs();
+    setBootInstantMs(hostMs > 5000 ? hostMs - 5000 : 0);
+    const QString before = uptimeText(qint64(uptimeMs()));
+    const QString sent = value(QStringLiteral("system/uptime")).toString();
+    const QString after = uptimeText(qint64(uptimeMs()));
+    setBootInstantMs(0);
+    EXPECT_TRUE(sent == before || sent == after)
+        << sent.toStdString() << " is neither " << before.toStdString() << " nor " << after.toStdString();
+    if (hostMs > 10000) {
+        EXPECT_NE(sent, uptimeText(qint64(hostMs))) << "the host's uptime";
+    }
 }
 
 TEST(SystemTexts, DateAndTimeOnTheTwentyFourHourClock)
