@@ -29,8 +29,8 @@ constexpr int WatchedCount = int(sizeof WatchedSignals / sizeof WatchedSignals[0
 
 struct sigaction s_replaced[WatchedCount];
 
-// The running case's "Suite.Name": written in two slots by turns, so that the handler never reads
-// the one being written (the previous case's name at worst, once it is read).
+// The running case's "Suite.Name", written in two slots by turns: the slot the handler reads is
+// written again only when the case after next starts, so it reads a whole name.
 constexpr size_t NameBytes = 512;
 char s_names[2][NameBytes];
 std::atomic<const char *> s_runningCase{nullptr};
