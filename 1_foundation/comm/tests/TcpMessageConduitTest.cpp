@@ -49,9 +49,10 @@ public:
         const int on = 1;
         setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
+    // False, never SIGPIPE, once the conduit has closed the connection.
     bool write(const QByteArray &bytes)
     {
-        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
     }
     // True when the other side closed the connection within the time-out.
     bool closedByPeer(int timeoutMs)

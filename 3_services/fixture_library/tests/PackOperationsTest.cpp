@@ -1,6 +1,7 @@
 #include "fixture_library/DiskFixtureLibrary.h"
 
 #include "fixture_library/tests/LibraryFolders.h"
+#include "testing/SigpipeBlocked.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -348,11 +349,15 @@ TEST(PackOperationsTest, ACancelledExportReturnsAtOnceAndItsCopyCleansUp)
     EXPECT_FALSE(library->exportPack(PackA.id, target, handler));
     EXPECT_FALSE(target.exists());
 
-    // The stalled copy goes on until its source ends.
-    QFile writer(bundle);
-    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-    writer.write("late bytes");
-    writer.close();
+    // The stalled copy goes on until its source ends. Cancelled, it may close the pipe as soon as
+    // it is opened: the late bytes then meet no reader, which fails the write, not the program.
+    {
+        const testing_support::SigpipeBlocked sigpipeBlocked;
+        QFile writer(bundle);
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write("late bytes");
+        writer.close();
+    }
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     EXPECT_FALSE(target.exists());
     EXPECT_EQ(exportLeftovers(target), QStringList());

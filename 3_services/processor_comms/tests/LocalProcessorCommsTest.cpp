@@ -11,6 +11,7 @@
 
 #include "hardware_simulation/CommandRunner.h"
 #include "testing/LogCapture.h"
+#include "testing/NetworkOfItsOwn.h"
 #include "vortan_core/SystemLog.h"
 
 #include <atomic>
@@ -19,6 +20,11 @@
 namespace {
 
 using namespace comms_test;
+
+// These cases, and the heartbeat manager's and the transport's beside them, bind runs of ports
+// next to one the kernel handed out as free: in a network of the program's own, no other program
+// can take one between the check and the bind.
+const testing_support::NetworkOfItsOwn programNetwork;
 
 constexpr int InterfaceIndex = 3;
 

@@ -148,7 +148,7 @@ protected:
             timeval timeout{30, 0};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
             if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
-                (void)!::write(fd, bytes.constData(), size_t(bytes.size()));
+                (void)!::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
                 if (closeAfterSend)
                     shutdown(fd, SHUT_WR);
                 char buffer[4096];
@@ -487,7 +487,7 @@ TEST_F(WebServerTest, SlowClientsHoldNoWorker)
         const int fd = connectTo(port);
         ASSERT_GE(fd, 0);
         const QByteArray &bytes = partial[i % 4];
-        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ASSERT_EQ(::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), bytes.size());
         stalled.push_back(fd);
     }
     EXPECT_EQ(request(QStringLiteral("/api/output/network/bit-depth")).status, 200);
@@ -499,7 +499,7 @@ TEST_F(WebServerTest, SlowClientsHoldNoWorker)
     // The bodies held so far go on once the rest of them arrives.
     const QByteArray rest = " 9" + QByteArray(89, ' ') + "}";
     for (size_t i = 3; i < stalled.size(); i += 4) {
-        ASSERT_EQ(::write(stalled[i], rest.constData(), size_t(rest.size())), rest.size());
+        ASSERT_EQ(::send(stalled[i], rest.constData(), size_t(rest.size()), MSG_NOSIGNAL), rest.size());
         QByteArray reply;
         ASSERT_TRUE(spinUntil([&] {
             char buffer[4096];
@@ -539,7 +539,7 @@ TEST_F(WebServerTest, AClientThatWaitsToBeAskedForItsBodyIsAskedOnce)
     ASSERT_GE(fd, 0);
     const QByteArray head = "PUT /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n"
                             "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: 11\r\n\r\n";
-    ASSERT_EQ(::write(fd, head.constData(), size_t(head.size())), head.size());
+    ASSERT_EQ(::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL), head.size());
     QByteArray received;
     const auto receive = [&] {
         char buffer[4096];
@@ -553,7 +553,7 @@ TEST_F(WebServerTest, AClientThatWaitsToBeAskedForItsBodyIsAskedOnce)
         return received.contains("\r\n\r\n");
     }));
     EXPECT_EQ(received, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
-    ASSERT_EQ(::write(fd, "{\"data\": 9}", 11), 11);
+    ASSERT_EQ(::send(fd, "{\"data\": 9}", 11, MSG_NOSIGNAL), 11);
     ASSERT_TRUE(spinUntil(receive));
     close(fd);
     EXPECT_TRUE(received.startsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n")) << received.constData();
@@ -566,7 +566,7 @@ TEST_F(WebServerTest, ARequestThatDoesNotArriveInTimeIsClosedUnanswered)
     restartWithRequestTimeout(100);
     const int fd = connectTo(port);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "GET /api/out", 12), 12);
+    ASSERT_EQ(::send(fd, "GET /api/out", 12, MSG_NOSIGNAL), 12);
     EXPECT_TRUE(spinUntil([fd] { return closedByServer(fd); })) << "the slow client was not closed";
     close(fd);
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth);

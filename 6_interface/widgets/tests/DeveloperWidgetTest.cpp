@@ -14,6 +14,7 @@
 #include "archive/ObjectTransponder.h"
 #include "platform_definitions/CaskoPlatformDefinition.h"
 #include "platform_definitions/VarroPlatformDefinition.h"
+#include "testing/ChildEnvironment.h"
 #include "testing/Grabs.h"
 #include "vortan_core/SoftwareWatchdog.h"
 #include "vortan_widgets/SegmentedControl.h"
@@ -49,8 +50,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-extern char **environ;
 
 namespace developer_widget_test {
 
@@ -538,17 +537,7 @@ void startChild(Child &child, const char *mode)
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     // One quick case, so that the environment runs; the sanitizers leave the fault to the kernel.
     std::string filter = "--gtest_filter=DeveloperWidgetTest.CallsWithoutAProjectOrConfigurationDoNothing";
-    std::vector<std::string> variables = {std::string(ChildVariable) + "=" + mode};
-    for (const char *name : {"ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        const char *value = std::getenv(name);
-        variables.push_back(std::string(name) + "=" + (value ? std::string(value) + ":" : "") + "handle_segv=0");
-    }
-    for (char **each = environ; *each; ++each) {
-        const std::string variable = *each;
-        const std::string name = variable.substr(0, variable.find('='));
-        if (name != ChildVariable && name != "ASAN_OPTIONS" && name != "TSAN_OPTIONS" && name != "UBSAN_OPTIONS")
-            variables.push_back(variable);
-    }
+    std::vector<std::string> variables = testing_support::childEnvironment(ChildVariable, mode, "handle_segv=0");
     std::vector<char *> envp;
     for (std::string &variable : variables)
         envp.push_back(variable.data());

@@ -10,6 +10,7 @@
 #include "PackPanelsTesting.h"
 #include "fixture_library/FixturePackHeadersModel.h"
 #include "fixture_library/tests/LibraryFolders.h"
+#include "testing/SigpipeBlocked.h"
 #include "widgets/progress/ZentavoProgressWidget.h"
 
 #include <QAbstractItemModelTester>
@@ -29,7 +30,6 @@
 
 #include <sys/stat.h>
 
-#include <csignal>
 #include <memory>
 
 using namespace pack_test;
@@ -480,12 +480,13 @@ TEST_F(FixturePacksWidgetTest, CancelEndsAnExportWhoseCopyHangs)
 
     // The cancelled copy may close the pipe as soon as it is opened: the late bytes then meet no
     // reader, which must fail the write, not end the test with SIGPIPE.
-    const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
-    QFile writer(bundle);
-    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-    writer.write("late");
-    writer.close();
-    std::signal(SIGPIPE, previousHandler);
+    {
+        const testing_support::SigpipeBlocked sigpipeBlocked;
+        QFile writer(bundle);
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write("late");
+        writer.close();
+    }
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     EXPECT_EQ(QDir(folders->path(QString())).entryList({QStringLiteral("hung*")}, QDir::AllEntries), QStringList());
 }

@@ -11,6 +11,7 @@
 #include "hardware_simulation/CommandRunner.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "testing/Grabs.h"
+#include "testing/NetworkOfItsOwn.h"
 #include "vortan_widgets/input/IPAddressEdit.h"
 #include "vortan_widgets/input/IpConfigurationWidget.h"
 #include "widgets/settings/PortEdit.h"
@@ -31,6 +32,10 @@
 #include <deque>
 
 namespace {
+
+// The unit's comms here take ports next to one the kernel handed out as free, and the committed
+// overrides name fixed ports: in a network of the program's own, no other program holds them.
+const testing_support::NetworkOfItsOwn programNetwork;
 
 using Data = ProcessorProperties::Data;
 using settings_test::UnitSettings;

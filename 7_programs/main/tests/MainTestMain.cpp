@@ -1,5 +1,6 @@
 // The test main: the one application object, offscreen, with its settings in a temporary folder.
 #include "main/tests/TestManagementApp.h"
+#include "testing/FatalSignals.h"
 #include "testing/HeldInput.h"
 
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    testing_support::reportFatalSignals();
     testing_support::releaseHeldInputAfterEachCase();
     new TestManagementApp(argc, argv);
 #ifdef CORVANE_TEST_TRANSLATION

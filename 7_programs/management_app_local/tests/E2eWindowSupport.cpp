@@ -13,6 +13,7 @@
 #include "panel_simulator/PanelWall.h"
 #include "panel_simulator/WallFixturePack.h"
 #include "property_widgets/AddFixtureWidget.h"
+#include "testing/FatalSignals.h"
 #include "testing/Grabs.h"
 #include "widgets/devices/FixtureTypesWidgetDelegate.h"
 #include "widgets/dialogs/ZentavoMessageBox.h"
@@ -609,6 +610,7 @@ int main(int argc, char **argv)
     using namespace e2e_window;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    testing_support::reportFatalSignals();
     // Death tests fork the process; the threads of the unit make the re-executing style safer.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A fresh unit of its own in a folder of the process's, placed as scripts/run-unit places one:

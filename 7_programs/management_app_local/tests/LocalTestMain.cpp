@@ -5,7 +5,9 @@
 
 #include "hardware/UnitSeams.h"
 #include "hardware/tests/ColdStartedUnit.h"
+#include "testing/FatalSignals.h"
 #include "testing/HeldInput.h"
+#include "testing/NetworkOfItsOwn.h"
 #ifdef CORVANE_LOCAL_TESTS_WITH_WIDGETS
 #include "main/WidgetUserInterface.h"
 #endif
@@ -13,18 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <sched.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,22 +34,9 @@ std::unique_ptr<Simulation::Unit> s_unit;
 // scripts/run-unit themselves keep the machine's (CORVANE_LOCAL_TESTS_MACHINE_NETWORK).
 void enterNetworkOfItsOwn()
 {
-    bool machineNetwork = false;
-#ifdef CORVANE_LOCAL_TESTS_MACHINE_NETWORK
-    machineNetwork = true;
+#ifndef CORVANE_LOCAL_TESTS_MACHINE_NETWORK
+    static const testing_support::NetworkOfItsOwn network;
 #endif
-    if (machineNetwork || geteuid() != 0) {
-        return;
-    }
-    if (unshare(CLONE_NEWNET) != 0) {
-        std::fprintf(stderr, "no network namespace of its own: %s\n", std::strerror(errno));
-        return;
-    }
-    if (QProcess::execute(
-            QStringLiteral("ip"),
-            {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}) != 0) {
-        std::fprintf(stderr, "the namespace's loopback interface did not come up\n");
-    }
 }
 
 } // namespace
@@ -70,6 +53,7 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    testing_support::reportFatalSignals();
     testing_support::releaseHeldInputAfterEachCase();
     // Death tests fork the process; the threads of the unit make the re-executing style safer.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
