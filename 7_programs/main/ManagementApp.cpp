@@ -785,6 +785,7 @@ void ManagementApp::createActions()
     connect(closeAction, &QAction::triggered, this, [this] { closeProject(true); });
     connect(shutdownAction, &QAction::triggered, this, [this] { requestShutdown(true); });
     connect(mirelAction, &QAction::triggered, this, [this] { beginMirelMode(true); });
+    connect(deleteAction, &QAction::triggered, this, &ManagementApp::deleteSelection);
     connect(calvioProfilesAction, &QAction::triggered, this, &ManagementApp::spawnCalvioProfilesUploadDialog);
     connect(saveLogAction, &QAction::triggered, this, [this] { saveLog(); });
     connectActionHandlers();
