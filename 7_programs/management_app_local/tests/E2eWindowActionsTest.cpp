@@ -10,18 +10,23 @@
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "engine_record/ToolSet.h"
 #include "main/ManagementApp.h"
+#include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
 
 #include "vortan_widgets/PopoverWidgetAction.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMutex>
 #include <QShortcut>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -29,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -332,6 +338,18 @@ std::string lines(const std::vector<std::string> &items)
     return text;
 }
 
+// The entries of the canvas's context menus whose action no owner has registered: the menus
+// leave them out.
+std::vector<std::string> entriesLeftOut()
+{
+    std::vector<std::string> missing;
+    for (int entry = 0; entry < ContextMenuActions::ConfigureRootNode; ++entry) {
+        if (!ContextMenuActions::action(ContextMenuActions::Entry(entry)))
+            missing.push_back(ContextMenuActions::entryText(ContextMenuActions::Entry(entry)).toStdString());
+    }
+    return missing;
+}
+
 // Every action of the start page and of the work area (its menus, tool bars, task pages and the
 // panels its buttons open) reaches a handler when it is chosen, and no key of the window is
 // claimed twice: on the start page and in the idle work area.
@@ -349,12 +367,14 @@ TEST(E2eWindowActions, EveryActionOfTheWindowReachesAHandlerAndNoKeyIsClaimedTwi
         << "unconnected in the work area:" << lines(unconnectedActions());
     EXPECT_EQ(contestedKeys(), std::vector<std::string>())
         << "claimed twice in the work area:" << lines(contestedKeys());
+    EXPECT_EQ(entriesLeftOut(), std::vector<std::string>())
+        << "left out of the canvas's context menus:" << lines(entriesLeftOut());
     closeProject();
 }
 
 // Two fixtures placed, all chosen with Ctrl+A and deleted with Del: Ctrl+Z brings them back and
-// Ctrl+Shift+Z (and the platform's Redo key) deletes them again; Backspace and Edit > Delete
-// delete them as Del does.
+// Ctrl+Shift+Z (and the platform's Redo key) deletes them again; Backspace, Edit > Delete and the
+// Delete of a fixture's context menu delete as Del does.
 TEST(E2eWindowActions, DeleteUndoAndRedoByTheirKeys)
 {
     launched();
@@ -407,6 +427,39 @@ TEST(E2eWindowActions, DeleteUndoAndRedoByTheirKeys)
     ASSERT_TRUE(chooseAll());
     chooseFromMenu(child<QMenu>(QStringLiteral("editMenu")), ManagementApp::deleteAction);
     EXPECT_TRUE(fixtures(0)) << "Edit > Delete left " << fixtureIds().size();
+    keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ASSERT_TRUE(fixtures(2));
+
+    // The fixture's context menu: a right click on the chosen fixture, Delete in the menu.
+    ASSERT_TRUE(chooseAll());
+    const quint32 clicked = fixtureIds().front();
+    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(clicked));
+    ASSERT_NE(item, nullptr);
+    const QPoint point = view->mapFromScene(item->sceneBoundingRect().center());
+    QStringList listed;
+    QTimer::singleShot(0, view, [&] {
+        QMenu *menu = nullptr;
+        if (!pumpUntil([&] { return (menu = ActionManager::instance()->currentMenu()) && menu->isVisible(); }, 10000)) {
+            ADD_FAILURE() << "the fixture's context menu did not open";
+            return;
+        }
+        for (const QAction *entry : menu->actions())
+            listed << entry->text();
+        const QRect place = menu->actionGeometry(ManagementApp::deleteAction);
+        if (!place.isValid()) {
+            menu->close();
+            return;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
+    });
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, point, view->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view->viewport(), &rightClick);
+    for (const char *entry : {"Select String", "Select Fixtures With Same Type", "Delete"})
+        EXPECT_TRUE(listed.contains(QLatin1String(entry))) << entry << " not in " << listed.join(", ").toStdString();
+    EXPECT_TRUE(pumpUntil([&] {
+        const std::vector<quint32> ids = fixtureIds();
+        return std::find(ids.begin(), ids.end(), clicked) == ids.end();
+    })) << "the context menu's Delete left the fixture";
     closeProject();
 }
 
