@@ -8,6 +8,7 @@
 #include "appengine/actions/ContextMenuActions.h"
 #include "appengine/editing/UndoStack.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/tools/CanvasActiveArea.h"
 #include "engine_record/ToolSet.h"
 #include "main/ManagementApp.h"
 #include "widgets/canvas/CanvasFixture.h"
@@ -369,6 +370,10 @@ TEST(E2eWindowActions, EveryActionOfTheWindowReachesAHandlerAndNoKeyIsClaimedTwi
         << "claimed twice in the work area:" << lines(contestedKeys());
     EXPECT_EQ(entriesLeftOut(), std::vector<std::string>())
         << "left out of the canvas's context menus:" << lines(entriesLeftOut());
+    // The canvas view holds "Snap Active Area", so that Ctrl+Shift+A reaches it there.
+    auto *view = child<CanvasView>(QStringLiteral("CanvasView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(CanvasActiveArea::snapAction() && view->actions().contains(CanvasActiveArea::snapAction()));
     closeProject();
 }
 

@@ -150,6 +150,21 @@ protected:
         return point.value_or(QPoint());
     }
     int fixtures(const WidgetMap &map) const { return map.state(QStringLiteral("fixtures")).toInt(); }
+    // The wall's type chosen from the library and two fixtures of it placed on the canvas; the
+    // task then left with Escape.
+    void placeTwoFixtures()
+    {
+        chooseWallType();
+        if (HasFailure())
+            return;
+        const WidgetMap placing =
+            unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
+        EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(400, 400))));
+        EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(800, 400))));
+        shows(QStringLiteral("two fixtures"),
+              [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("2"); });
+        EXPECT_TRUE(x.key(QStringLiteral("Escape")));
+    }
 
     XServer x;
     std::unique_ptr<RunUnit> unit;
@@ -393,18 +408,11 @@ TEST_F(E2eX, DeletedFixturesComeBackWithCtrlZAndGoAgainWithCtrlShiftZ)
     start({QStringLiteral("delete-keys")});
     ASSERT_FALSE(HasFatalFailure());
     projectOpen(QStringLiteral("delete-keys"));
-    chooseWallType();
-    ASSERT_FALSE(HasFailure());
-    const WidgetMap placing =
-        unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
-    EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(400, 400))));
-    EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(800, 400))));
+    placeTwoFixtures();
     const auto fixturesAre = [&](int count, const QString &after) {
         shows(QString::number(count) + QStringLiteral(" fixtures after ") + after,
               [count](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")).toInt() == count; });
     };
-    fixturesAre(2, QStringLiteral("placing"));
-    EXPECT_TRUE(x.key(QStringLiteral("Escape")));
     shows(QStringLiteral("the idle work area"),
           [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
     ASSERT_FALSE(HasFailure());
@@ -439,15 +447,8 @@ TEST_F(E2eX, ASavedProjectOpensAfterARebootFromTheWindowAndACrashIsReported)
     start({QStringLiteral("before-reboot")});
     ASSERT_FALSE(HasFatalFailure());
     projectOpen(QStringLiteral("before-reboot"));
-    chooseWallType();
+    placeTwoFixtures();
     ASSERT_FALSE(HasFailure());
-    const WidgetMap placing =
-        unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
-    EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(400, 400))));
-    EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(800, 400))));
-    shows(QStringLiteral("two fixtures"),
-          [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("2"); });
-    EXPECT_TRUE(x.key(QStringLiteral("Escape")));
 
     // Saved as "Saved show": its name typed into the text input of Save As.
     chooseFromMenu(QStringLiteral("projectMenu"), QStringLiteral("Save As..."));
