@@ -21,6 +21,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMutex>
@@ -57,7 +58,12 @@ public:
             s_lines = &m_lines;
             s_previous = qInstallMessageHandler(&capture);
         }
+        // The listing comes as debug messages, which logging rules may have switched off.
+        QLoggingCategory *messages = QLoggingCategory::defaultCategory();
+        const bool debugShown = messages->isDebugEnabled();
+        messages->setEnabled(QtDebugMsg, true);
         object->dumpObjectInfo();
+        messages->setEnabled(QtDebugMsg, debugShown);
         QMutexLocker lock(&s_mutex);
         qInstallMessageHandler(s_previous);
         s_lines = nullptr;
