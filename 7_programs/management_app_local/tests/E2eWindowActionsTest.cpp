@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -355,6 +356,43 @@ std::vector<std::string> entriesLeftOut()
             missing.push_back(ContextMenuActions::entryText(ContextMenuActions::Entry(entry)).toStdString());
     }
     return missing;
+}
+
+// The audit's own measure: an action that menus, a menu bar, a tool bar, a tool button and a group
+// show reaches no handler until something connects to it, to its triggered or its toggled signal,
+// or to the triggered signal of its group or of its menu.
+TEST(E2eWindowActions, OnlyAConnectionOfItsOwnMakesAnActionReachAHandler)
+{
+    const auto shown = [](const std::function<void(QAction &, QMenu &, QActionGroup &)> &connect) {
+        QWidget owner;
+        QAction action(&owner);
+        action.setCheckable(true);
+        QMenu menu;
+        menu.addAction(&action);
+        QMenuBar bar;
+        bar.addAction(&action);
+        QToolBar toolBar;
+        toolBar.addAction(&action);
+        QToolButton button;
+        button.setDefaultAction(&action);
+        QActionGroup group(nullptr);
+        group.addAction(&action);
+        connect(action, menu, group);
+        return reachesAHandler(&action);
+    };
+    QObject receiver;
+    EXPECT_FALSE(shown([](QAction &, QMenu &, QActionGroup &) {}));
+    EXPECT_TRUE(shown([&](QAction &action, QMenu &, QActionGroup &) {
+        QObject::connect(&action, &QAction::triggered, &receiver, [] {});
+    }));
+    EXPECT_TRUE(shown([&](QAction &action, QMenu &, QActionGroup &) {
+        QObject::connect(&action, &QAction::toggled, &receiver, [] {});
+    }));
+    EXPECT_TRUE(shown(
+        [&](QAction &, QMenu &menu, QActionGroup &) { QObject::connect(&menu, &QMenu::triggered, &receiver, [] {}); }));
+    EXPECT_TRUE(shown([&](QAction &, QMenu &, QActionGroup &group) {
+        QObject::connect(&group, &QActionGroup::triggered, &receiver, [] {});
+    }));
 }
 
 // Every action of the start page and of the work area (its menus, tool bars, task pages and the
