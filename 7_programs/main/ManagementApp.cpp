@@ -2,6 +2,7 @@
 
 #include "../../3_services/processor_status/SharedClientInfo.h"
 #include "appengine/actions/ActionManager.h"
+#include "appengine/actions/ContextMenuActions.h"
 #include "appengine/layers/LayerCache.h"
 #include "appengine/notifications/NotificationController.h"
 #include "appengine/notifications/UncleanShutdownNotice.h"
@@ -752,6 +753,15 @@ void ManagementApp::createActions()
         {WorkAreaActions::SaveLog, saveLogAction}};
     for (const auto &[entry, listedAction] : listed)
         WorkAreaActions::registerAction(entry, listedAction);
+    // The canvas's context menus list these.
+    const std::pair<ContextMenuActions::Entry, QAction *> inContextMenus[] = {
+        {ContextMenuActions::SelectString, selectStringAction},
+        {ContextMenuActions::SelectFixturesWithSameType, selectSameTypeAction},
+        {ContextMenuActions::SelectGroupedFixtures, selectGroupedFixturesAction},
+        {ContextMenuActions::AddSubFixtures, addSubFixturesAction},
+        {ContextMenuActions::Delete, deleteAction}};
+    for (const auto &[entry, listedAction] : inContextMenus)
+        ContextMenuActions::registerAction(entry, listedAction);
     WorkAreaActions::setProjectPathSource([this] { return projectPath(); });
     // The global colour panel places the mode action beside the Mirel corrections.
     MirelToolActions::setModeAction(mirelAction);
@@ -785,6 +795,7 @@ void ManagementApp::createActions()
     connect(closeAction, &QAction::triggered, this, [this] { closeProject(true); });
     connect(shutdownAction, &QAction::triggered, this, [this] { requestShutdown(true); });
     connect(mirelAction, &QAction::triggered, this, [this] { beginMirelMode(true); });
+    connect(deleteAction, &QAction::triggered, this, &ManagementApp::deleteSelection);
     connect(calvioProfilesAction, &QAction::triggered, this, &ManagementApp::spawnCalvioProfilesUploadDialog);
     connect(saveLogAction, &QAction::triggered, this, [this] { saveLog(); });
     connectActionHandlers();

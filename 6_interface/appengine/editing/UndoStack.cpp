@@ -34,13 +34,26 @@ UndoStack::UndoStack(std::optional<unsigned> undoLimit, QObject *parent) : QObje
     redoAction = new QAction(this);
     redoAction->setIcon(
         iconFromFiles({QStringLiteral(":/icons/redo_16x16.png"), QStringLiteral(":/icons/redo_22x22.png")}));
-    redoAction->setShortcuts({QKeySequence(QKeySequence::Redo), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    redoAction->setShortcuts(redoShortcuts(QKeySequence(QKeySequence::Redo)));
     redoAction->setShortcutContext(Qt::WindowShortcut);
     redoAction->setEnabled(false);
     connect(redoAction, &QAction::triggered, this, &UndoStack::redo);
 
     m_group->setActiveStack(m_mainStack);
     updateActions();
+}
+
+QList<QKeySequence> UndoStack::redoShortcuts(const QKeySequence &standardRedo)
+{
+    // On X11 the standard Redo key is Ctrl+Shift+Z itself: an action holding one key twice is an
+    // ambiguous shortcut, which Qt fires for neither.
+    const QKeySequence extra(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    QList<QKeySequence> keys;
+    if (!standardRedo.isEmpty())
+        keys.append(standardRedo);
+    if (!keys.contains(extra))
+        keys.append(extra);
+    return keys;
 }
 
 UndoStack::~UndoStack()

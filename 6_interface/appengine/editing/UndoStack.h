@@ -12,6 +12,8 @@
 // Undo, Redo and both action texts follow the group's active stack. Created without a parent by
 // the tool set, which owns it; main thread only.
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -37,6 +39,10 @@ public:
     // The two actions of the constructed stack, children of it.
     static QAction *undoAction;
     static QAction *redoAction;
+
+    // The Redo action's keys: the platform's standard Redo key (its first binding), then
+    // Ctrl+Shift+Z unless that is the same key.
+    static QList<QKeySequence> redoShortcuts(const QKeySequence &standardRedo);
 
     // An unset limit gives a stack without limit.
     explicit UndoStack(std::optional<unsigned> undoLimit = std::nullopt, QObject *parent = nullptr);

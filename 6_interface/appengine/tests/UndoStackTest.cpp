@@ -195,9 +195,31 @@ TEST_F(UndoStackTest, ActiveStackDecides)
     delete page;
 }
 
-// Ctrl+Shift+Z and the platform's Redo key both redo in a shown window.
+// The Redo keys on each platform's standard Redo key: Ctrl+Shift+Z is added unless it is that key
+// (X11, KDE, GNOME, macOS), for a key held twice by one action fires neither.
+TEST(UndoStackRedoShortcuts, CtrlShiftZFollowsTheStandardKeyOnce)
+{
+    const struct
+    {
+        const char *standard;
+        const char *expected;
+    } cases[] = {
+        {"Ctrl+Shift+Z", "Ctrl+Shift+Z"},
+        {"Ctrl+Y", "Ctrl+Y; Ctrl+Shift+Z"},
+        {"", "Ctrl+Shift+Z"},
+    };
+    for (const auto &each : cases) {
+        const QList<QKeySequence> keys = UndoStack::redoShortcuts(QKeySequence(QString::fromLatin1(each.standard)));
+        EXPECT_EQ(QKeySequence::listToString(keys).toStdString(), each.expected) << "standard " << each.standard;
+    }
+}
+
+// Ctrl+Shift+Z and the platform's Redo key both redo in a shown window; no key is held twice.
 TEST_F(UndoStackTest, RedoKeys)
 {
+    const QList<QKeySequence> keys = UndoStack::redoAction->shortcuts();
+    EXPECT_EQ(keys, UndoStack::redoShortcuts(QKeySequence(QKeySequence::Redo)));
+
     QMainWindow window;
     window.addAction(UndoStack::undoAction);
     window.addAction(UndoStack::redoAction);

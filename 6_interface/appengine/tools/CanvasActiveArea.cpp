@@ -1,5 +1,6 @@
 #include "appengine/tools/CanvasActiveArea.h"
 
+#include "appengine/actions/ContextMenuActions.h"
 #include "appengine/selection/ZentavoSelectionManager.h"
 #include "appengine/tools/PresetEditor.h"
 #include "archive/Archive.h"
@@ -80,6 +81,10 @@ CanvasActiveArea::CanvasActiveArea(PresetEditor *presetEditor, QObject *parent)
     connect(m_snap, &QAction::triggered, this, &CanvasActiveArea::snapIntelligently);
     activeAreaSnapToSelection = m_snapToSelection;
     activeAreaSnap = m_snap;
+    // The canvas's context menus list both; the canvas view and the scaler's panel take them
+    // from there.
+    ContextMenuActions::registerAction(ContextMenuActions::SnapActiveArea, m_snap);
+    ContextMenuActions::registerAction(ContextMenuActions::SnapActiveAreaToSelection, m_snapToSelection);
     retranslate();
     updateSnapActionEnabled();
 }

@@ -2,7 +2,8 @@
 // keys (xdotool): the window maps full screen; a project is made on the start page and an array of
 // the wall's cards drawn on its canvas; a card bound to a fixture reported offline on the ticker
 // when the wall goes away; a fixture pack imported from the simulated USB stick; a
-// preset recorded and recalled; the project saved, the unit
+// preset recorded and recalled; fixtures deleted by Del and Edit > Delete, brought back by Ctrl+Z and
+// deleted again by Ctrl+Shift+Z; the project saved, the unit
 // shut down and rebooted from the switch-off page, the project opened again; and a SIGSEGV of the
 // program then reported in the unit's crash_dumps, with the program's name and version and the
 // project's snapshot, nothing of it outside the unit's folder. A picture of the screen at each step
@@ -150,6 +151,21 @@ protected:
         return point.value_or(QPoint());
     }
     int fixtures(const WidgetMap &map) const { return map.state(QStringLiteral("fixtures")).toInt(); }
+    // The wall's type chosen from the library and two fixtures of it placed on the canvas; the
+    // task then left with Escape.
+    void placeTwoFixtures()
+    {
+        chooseWallType();
+        if (HasFailure())
+            return;
+        const WidgetMap placing =
+            unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
+        EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(400, 400))));
+        EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(800, 400))));
+        shows(QStringLiteral("two fixtures"),
+              [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("2"); });
+        EXPECT_TRUE(x.key(QStringLiteral("Escape")));
+    }
 
     XServer x;
     std::unique_ptr<RunUnit> unit;
@@ -438,6 +454,43 @@ TEST_F(E2eX, APresetIsRecordedAndRecalled)
     x.keepScreen(QStringLiteral("recalled"));
 }
 
+// Two fixtures placed, all chosen with Ctrl+A and deleted with Del, as the operator's keyboard
+// gives the keys: Ctrl+Z brings them back, Ctrl+Shift+Z deletes them again, and Edit > Delete
+// deletes them as Del does.
+TEST_F(E2eX, DeletedFixturesComeBackWithCtrlZAndGoAgainWithCtrlShiftZ)
+{
+    start({QStringLiteral("delete-keys")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("delete-keys"));
+    placeTwoFixtures();
+    const auto fixturesAre = [&](int count, const QString &after) {
+        shows(QString::number(count) + QStringLiteral(" fixtures after ") + after,
+              [count](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")).toInt() == count; });
+    };
+    shows(QStringLiteral("the idle work area"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
+    ASSERT_FALSE(HasFailure());
+
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(x.key(QStringLiteral("Delete")));
+    fixturesAre(0, QStringLiteral("Del"));
+    x.keepScreen(QStringLiteral("deleted"));
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+z")));
+    fixturesAre(2, QStringLiteral("Ctrl+Z"));
+    x.keepScreen(QStringLiteral("undone"));
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+shift+z")));
+    fixturesAre(0, QStringLiteral("Ctrl+Shift+Z"));
+    x.keepScreen(QStringLiteral("redone"));
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+z")));
+    fixturesAre(2, QStringLiteral("Ctrl+Z again"));
+    ASSERT_FALSE(HasFailure());
+
+    // The Edit menu's Delete, enabled once something deletable is chosen.
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("Delete"));
+    fixturesAre(0, QStringLiteral("Edit > Delete"));
+}
+
 // The project saved under a new name, the unit shut down from the Project menu and rebooted with
 // the switch-off page's Reboot button: the unit starts again and opens the saved project. Then the
 // program dies by SIGSEGV: the crash reporter saves the report in the unit's crash_dumps with the
@@ -448,15 +501,8 @@ TEST_F(E2eX, ASavedProjectOpensAfterARebootFromTheWindowAndACrashIsReported)
     start({QStringLiteral("before-reboot")});
     ASSERT_FALSE(HasFatalFailure());
     projectOpen(QStringLiteral("before-reboot"));
-    chooseWallType();
+    placeTwoFixtures();
     ASSERT_FALSE(HasFailure());
-    const WidgetMap placing =
-        unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
-    EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(400, 400))));
-    EXPECT_TRUE(unit->pointerClick(canvasPoint(placing, QPointF(800, 400))));
-    shows(QStringLiteral("two fixtures"),
-          [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("2"); });
-    EXPECT_TRUE(x.key(QStringLiteral("Escape")));
 
     // Saved as "Saved show": its name typed into the text input of Save As.
     chooseFromMenu(QStringLiteral("projectMenu"), QStringLiteral("Save As..."));
