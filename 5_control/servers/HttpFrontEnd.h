@@ -18,9 +18,9 @@
 // HttpHeadFraming.h), a head past MaxHeadBytes or a body announced above MaxRequestBodyBytes
 // (413), and a body it may not hold (503; HttpClientLimits.h). It holds at most connectionBound()
 // connections, a quarter of the process's open-file limit as start() reads it and at most
-// MaxConnections; at that bound the connection that has waited longest for its request is closed
-// for a new one. One client address holds at most HttpClientLimits::ConnectionsPerAddress; its
-// connections past that are closed unread.
+// MaxConnections; at that bound a new one takes the place of one still waiting for its request, of
+// the address that holds the most, the longest waiting of them. One client address holds at most
+// HttpClientLimits::ConnectionsPerAddress; its connections past that are closed unread.
 //
 // start and stop from one thread (the web server's); the connections live on the front end's own.
 
