@@ -10,6 +10,7 @@
 
 #include "servers/HttpFrontEnd.h"
 #include "servers/HttpHandler.h"
+#include "servers/HttpHeadFraming.h"
 #include "servers/HttpHelpers.h"
 #include "servers/WebServer.h"
 
@@ -177,8 +178,40 @@ std::vector<NamedInput> handlerRegressions()
 }
 
 // ---- http-front-end: the bytes of a request as far as they arrived, as the front end weighs them
-// before it hands the request on, fed whole and in every shorter piece the first byte picks; and
-// the peer line the handler reads.
+// before it hands the request on or answers it itself, fed whole and in every shorter piece the
+// first byte picks; the framing of the same bytes read as a whole head; and the peer line the
+// handler reads.
+
+// What a head that goes on must not hold, found without the front end's reader: a blank before a
+// header's colon, Content-Length lines that differ, a Transfer-Encoding line. Null when none.
+const char *misframing(const QByteArray &bytes)
+{
+    const int crlf = bytes.indexOf("\n\r\n");
+    const int lf = bytes.indexOf("\n\n");
+    const int end = crlf >= 0 && (lf < 0 || crlf < lf) ? crlf + 1 : lf + 1;
+    if (end <= 0)
+        return nullptr;
+    const QList<QByteArray> lines = bytes.left(end).split('\n');
+    QByteArray length;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        const int colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        if (colon > 0 && (line[colon - 1] == ' ' || line[colon - 1] == '\t'))
+            return "a blank before a header's colon";
+        const QByteArray name = line.left(colon).toLower();
+        if (name == "transfer-encoding")
+            return "a body in chunks";
+        if (name != "content-length")
+            continue;
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (!length.isNull() && value != length)
+            return "two different lengths";
+        length = value;
+    }
+    return nullptr;
+}
 
 void runFrontEnd(const uint8_t *data, size_t size)
 {
@@ -187,6 +220,13 @@ void runFrontEnd(const uint8_t *data, size_t size)
     const QByteArray bytes = bytesOf(data + 1, size - 1);
     for (const QByteArray &arrived : {bytes, bytes.left(data[0] * int(bytes.size()) / 256)}) {
         const HttpFrontEnd::Arrival arrival = HttpFrontEnd::arrivalOf(arrived);
+        if (arrival.refusal != 0 && arrival.refusal != 400 && arrival.refusal != 413)
+            fail("a refusal of another status");
+        if (arrival.refusal != 0 && (arrival.goesOn || arrival.bodyBytes != 0))
+            fail("a refused request goes on or waits for a body");
+        if (arrival.refusal == 0 && (arrival.goesOn || arrival.bodyBytes != 0))
+            if (const char *fault = misframing(arrived))
+                fail(fault);
         if (arrival.goesOn && arrival.bodyBytes != 0)
             fail("a request that goes on still waits for a body");
         if (!arrival.goesOn && (arrival.bodyBytes < 0 || arrival.bodyBytes > MaxRequestBodyBytes))
@@ -194,6 +234,10 @@ void runFrontEnd(const uint8_t *data, size_t size)
         if (!arrival.goesOn && arrival.bodyBytes == 0 && arrived.size() > HttpFrontEnd::MaxHeadBytes)
             fail("a head held past its limit");
     }
+    const HeadFraming framing = headFraming(bytes);
+    if (framing.bodyBytes < 0 || framing.bodyBytes > MaxRequestBodyBytes ||
+        (framing.refusal != 0 && framing.bodyBytes != 0))
+        fail("a framing of a body that cannot be held");
     const QByteArray text = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
     const HttpFrontEnd::Peer peer = HttpFrontEnd::peerOf(text.constData(), "t0k");
     if (!peer.address.isEmpty() && !text.trimmed().startsWith("t0k "))
@@ -214,6 +258,10 @@ std::vector<NamedInput> frontEndSeeds()
         {QStringLiteral("chunked"),
          QByteArray("\xc0PUT /api/output HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n")},
         {QStringLiteral("peer"), QByteArray("\x10t0k 10.0.0.1 7")},
+        {QStringLiteral("duplicate-length"),
+         QByteArray("\xc0PUT /api/output HTTP/1.1\r\nContent-Length: 12\r\nContent-Length: 0\r\n\r\n{\"data\": 9}")},
+        {QStringLiteral("spaced-length"),
+         QByteArray("\xc0PUT /api/output HTTP/1.1\r\nContent-Length : 12\r\n\r\n{\"data\": 9}")},
     };
 }
 

@@ -603,6 +603,11 @@ TransactionResult RemoteIoController::setEndPoint(const PathElementList &path, P
     if (isStackLocked(id, fromStackedPeer))
         return TransactionResult(Code::BadOperation, QStringLiteral("Stacked endpoints are read-only"));
     const QList<QVariant> &keys = match.binding.keys.isEmpty() ? oneInvalidKey() : match.binding.keys;
+    // A key "<key>/<member>" is what flattening made of an object: an endpoint that takes one value
+    // takes no object, as it takes no array.
+    for (auto entry = body.constBegin(); entry != body.constEnd(); ++entry)
+        if (entry.key().contains(QLatin1Char('/')))
+            return TransactionResult(Code::BadParameterType);
     if (body.size() != 1)
         return TransactionResult(
             Code::BadOperation,

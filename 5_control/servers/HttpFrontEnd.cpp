@@ -1,7 +1,10 @@
 #include "servers/HttpFrontEnd.h"
 
+#include "servers/HttpClientLimits.h"
+#include "servers/HttpHeadFraming.h"
 #include "servers/HttpHelpers.h"
 
+#include "os/files/OpenFileLimit.h"
 #include "vortan_core/Log.h"
 
 #include <arpa/inet.h>
@@ -24,7 +27,6 @@
 
 namespace {
 
-constexpr qint64 MaxHeldBodyBytes = 64 * 1024 * 1024;
 // The most bytes a relayed connection holds in each direction: a reader that does not keep up
 // slows its writer down.
 constexpr int RelayBytes = 256 * 1024;
@@ -71,6 +73,8 @@ struct Connection
     qint64 bodySent = 0;
     QByteArray address;
     quint64 number = 0;
+    // Arriving: the status of the front end's own answer, once the request is to have one.
+    int refusal = 0;
     // Dropped once the reply is with the client.
     std::shared_ptr<void> hold;
     uint64_t deadlineMs = 0;
@@ -83,31 +87,15 @@ namespace {
 using front_end::Connection;
 using front_end::Stage;
 
-// Where the head ends (the index after its blank line), or -1.
+// Where the head ends (the index after its empty line), or -1. A line ends with LF, a CR before it
+// optional, as the embedded server reads it: the two must agree on where the body begins.
 int headEnd(const QByteArray &bytes)
 {
-    const int crlf = bytes.indexOf("\r\n\r\n");
+    const int crlf = bytes.indexOf("\n\r\n");
     const int lf = bytes.indexOf("\n\n");
     if (crlf >= 0 && (lf < 0 || crlf < lf))
-        return crlf + 4;
+        return crlf + 3;
     return lf < 0 ? -1 : lf + 2;
-}
-
-// The value of a head's header (names compared without case), or null.
-QByteArray headerValue(const QByteArray &head, const QByteArray &name)
-{
-    int start = head.indexOf('\n') + 1;
-    while (start > 0 && start < head.size()) {
-        int end = head.indexOf('\n', start);
-        if (end < 0)
-            end = head.size();
-        const QByteArray line = head.mid(start, end - start);
-        const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(colon + 1).trimmed();
-        start = end + 1;
-    }
-    return QByteArray();
 }
 
 enum class Received {
@@ -215,7 +203,9 @@ struct HttpFrontEnd::Loop
     std::atomic<bool> stopping{false};
     std::map<int, std::unique_ptr<Connection>> connections; // by client descriptor
     std::unordered_map<int, Connection *> sides; // both descriptors of each connection
-    qint64 heldBodies = 0;
+    HttpClientLimits limits{1};
+    // The front end's own answers by their status.
+    std::map<int, QByteArray> ownReplies;
     uint64_t acceptResumesMs = 0;
     quint64 lastNumber = 0;
     std::unordered_map<quint64, Connection *> byNumber;
@@ -366,25 +356,55 @@ struct HttpFrontEnd::Loop
                     continue;
                 return; // EAGAIN: none waiting
             }
-            if (connections.size() >= size_t(MaxConnections)) {
-                ::close(fd);
-                continue;
-            }
-            auto connection = std::make_unique<Connection>();
-            connection->client = fd;
-            connection->deadlineMs = nowMs() + uint64_t(options.requestTimeoutMs);
             char text[INET6_ADDRSTRLEN] = {};
             if (peer.ss_family == AF_INET)
                 inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in &>(peer).sin_addr, text, sizeof text);
             else if (peer.ss_family == AF_INET6)
                 inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 &>(peer).sin6_addr, text, sizeof text);
-            connection->address = QByteArray(text);
+            const QByteArray address(text);
+            if (!makeRoomFor(address)) {
+                ::close(fd);
+                continue;
+            }
+            limits.opened(address);
+            auto connection = std::make_unique<Connection>();
+            connection->client = fd;
+            connection->deadlineMs = nowMs() + uint64_t(options.requestTimeoutMs);
+            connection->address = address;
             connection->number = ++lastNumber;
             byNumber[connection->number] = connection.get();
             sides[fd] = connection.get();
             watch(fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
             connections[fd] = std::move(connection);
         }
+    }
+
+    // Whether a new connection from the address may be held: not past the address's share, and at
+    // the bound of all only in the place of one still waiting for its request, which is closed:
+    // one of the address that holds the most, the one that has waited longest. A flood from many
+    // addresses so gives way to a client with one connection.
+    bool makeRoomFor(const QByteArray &address)
+    {
+        if (!limits.addressHasRoom(address))
+            return false;
+        if (!limits.full())
+            return true;
+        Connection *chosen = nullptr;
+        int chosenShare = 0;
+        for (const auto &entry : connections) {
+            Connection &connection = *entry.second;
+            if (connection.stage != Stage::Arriving)
+                continue;
+            const int share = limits.connectionsOf(connection.address);
+            if (!chosen || share > chosenShare || (share == chosenShare && connection.number < chosen->number)) {
+                chosen = &connection;
+                chosenShare = share;
+            }
+        }
+        if (!chosen)
+            return false;
+        close(*chosen);
+        return true;
     }
 
     void serve(int fd, uint32_t events)
@@ -433,7 +453,7 @@ struct HttpFrontEnd::Loop
         switch (connection.stage) {
         case Stage::Arriving:
             if (requestArrived(connection))
-                return forward(connection);
+                return handOn(connection);
             if (connection.clientEnded) {
                 close(connection);
                 return false;
@@ -465,27 +485,53 @@ struct HttpFrontEnd::Loop
             connection.clientEnded = true;
             watchClient(connection);
         }
-        return !requestArrived(connection) || forward(connection);
+        return !requestArrived(connection) || handOn(connection);
     }
 
-    // Whether the request is complete or has to go on as it stands; takes a body that is to be
-    // waited for into pages of its own.
+    // The request to the embedded server, or the front end's own answer to it.
+    bool handOn(Connection &connection)
+    {
+        return connection.refusal ? answer(connection, connection.refusal) : forward(connection);
+    }
+
+    // Sends the front end's own answer of that status, then lingers.
+    bool answer(Connection &connection, int status)
+    {
+        dropBody(connection);
+        connection.toClient += ownReplies[status];
+        // A few hundred bytes fit a new connection's send buffer; a client that has not taken
+        // what was sent before gets nothing more.
+        if (!sendPending(connection.client, connection.toClient) || !connection.toClient.isEmpty()) {
+            close(connection);
+            return false;
+        }
+        return linger(connection);
+    }
+
+    // Whether the request is complete, has to go on as it stands or is to be answered by the front
+    // end (the status in refusal); takes a body that is to be waited for into pages of its own.
     bool requestArrived(Connection &connection)
     {
         // A client that ends its side before its body is whole has its request answered as it
         // stands.
         if (connection.body)
             return connection.bodyArrived == connection.body->size() || connection.clientEnded;
+        const Arrival arrival = arrivalOf(connection.fromClient);
+        connection.refusal = arrival.refusal;
+        if (connection.refusal)
+            return true;
         if (connection.clientEnded)
             return !connection.fromClient.isEmpty();
-        const Arrival arrival = arrivalOf(connection.fromClient);
         if (arrival.goesOn || arrival.bodyBytes == 0)
             return arrival.goesOn;
-        if (heldBodies + arrival.bodyBytes > MaxHeldBodyBytes)
+        // A body that cannot be held is not handed on unfinished: a worker would wait for it.
+        std::unique_ptr<RequestBodyBytes> body;
+        if (limits.mayHold(connection.address, arrival.bodyBytes))
+            body = std::make_unique<RequestBodyBytes>(arrival.bodyBytes);
+        if (!body || !body->data()) {
+            connection.refusal = 503;
             return true;
-        auto body = std::make_unique<RequestBodyBytes>(arrival.bodyBytes);
-        if (!body->data())
-            return true;
+        }
         // The bytes read past the head are the body's first.
         const int end = headEnd(connection.fromClient);
         const qint64 early = connection.fromClient.size() - end;
@@ -493,7 +539,7 @@ struct HttpFrontEnd::Loop
         connection.fromClient.truncate(end);
         connection.bodyArrived = early;
         connection.body = std::move(body);
-        heldBodies += arrival.bodyBytes;
+        limits.held(connection.address, arrival.bodyBytes);
         // A client that waits to be asked for its body is asked here, and the embedded server
         // does not ask again.
         if (removeHeader(connection.fromClient, "Expect")) {
@@ -569,7 +615,7 @@ struct HttpFrontEnd::Loop
     {
         if (!connection.body)
             return;
-        heldBodies -= connection.body->size();
+        limits.released(connection.address, connection.body->size());
         connection.body.reset();
     }
 
@@ -603,15 +649,24 @@ struct HttpFrontEnd::Loop
         if (connection.stage == Stage::Relaying && connection.backendEnded) {
             // The reply is out: end the sending side and drop what still comes, for a while.
             connection.hold.reset();
-            shutdown(connection.client, SHUT_WR);
-            if (connection.clientEnded) {
-                close(connection);
-                return false;
-            }
-            connection.stage = Stage::Lingering;
-            connection.fromClient.clear();
-            connection.deadlineMs = nowMs() + LingerMs;
+            return linger(connection);
         }
+        watchClient(connection);
+        return true;
+    }
+
+    // Ends the sending side once the reply is out and drops what the client still sends, for a
+    // while, so that closing does not reset the reply on its way.
+    bool linger(Connection &connection)
+    {
+        shutdown(connection.client, SHUT_WR);
+        if (connection.clientEnded) {
+            close(connection);
+            return false;
+        }
+        connection.stage = Stage::Lingering;
+        connection.fromClient.clear();
+        connection.deadlineMs = nowMs() + LingerMs;
         watchClient(connection);
         return true;
     }
@@ -619,6 +674,7 @@ struct HttpFrontEnd::Loop
     void close(Connection &connection)
     {
         dropBody(connection);
+        limits.closed(connection.address);
         for (const int fd : {connection.backend, connection.client}) {
             if (fd < 0)
                 continue;
@@ -634,16 +690,16 @@ struct HttpFrontEnd::Loop
 HttpFrontEnd::Arrival HttpFrontEnd::arrivalOf(const QByteArray &bytes)
 {
     const int end = headEnd(bytes);
+    if (end < 0 ? bytes.size() > MaxHeadBytes : end > MaxHeadBytes)
+        return {false, 0, 413};
     if (end < 0)
-        return {bytes.size() > MaxHeadBytes, 0};
-    const QByteArray head = bytes.left(end);
-    if (!headerValue(head, "Transfer-Encoding").isEmpty())
-        return {true, 0};
-    bool ok = false;
-    const qint64 length = headerValue(head, "Content-Length").toLongLong(&ok);
-    if (!ok || length <= 0 || length > MaxRequestBodyBytes || bytes.size() - end >= length)
-        return {true, 0};
-    return {false, length};
+        return {false, 0, 0};
+    const HeadFraming framing = headFraming(bytes.left(end));
+    if (framing.refusal)
+        return {false, 0, framing.refusal};
+    if (bytes.size() - end >= framing.bodyBytes)
+        return {true, 0, 0};
+    return {false, framing.bodyBytes, 0};
 }
 
 HttpFrontEnd::HttpFrontEnd() = default;
@@ -658,6 +714,11 @@ bool HttpFrontEnd::start(const Options &options)
     stop();
     auto loop = std::make_unique<Loop>();
     loop->options = options;
+    loop->limits = HttpClientLimits(HttpClientLimits::connectionsFor(openFileLimit(), MaxConnections));
+    for (const int status : {400, 413, 503})
+        loop->ownReplies[status] = options.ownReply
+            ? options.ownReply(status)
+            : HttpResponse(httpStatusText(status), QByteArray(), "text/plain").bytes();
     loop->listenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int one = 1;
     setsockopt(loop->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -681,6 +742,7 @@ bool HttpFrontEnd::start(const Options &options)
     loop->watch(loop->listenFd, EPOLLIN, EPOLL_CTL_ADD);
     loop->watch(loop->wakeFd, EPOLLIN, EPOLL_CTL_ADD);
     m_port = ntohs(address.sin_port);
+    m_connectionBound = loop->limits.connections();
     m_loop = std::move(loop);
     Loop *running = m_loop.get();
     m_thread = std::thread([running] { running->run(); });
@@ -696,6 +758,7 @@ void HttpFrontEnd::stop()
     m_thread.join();
     m_loop.reset();
     m_port = 0;
+    m_connectionBound = 0;
 }
 
 void HttpFrontEnd::keepUntilDelivered(quint64 connection, std::shared_ptr<void> hold)

@@ -7,19 +7,27 @@
 //
 // A request goes on as it is, with one header line added after the request line that names the
 // client's address and the connection ("X-Corvane-Peer: <token> <address> <number>"; the handler
-// believes it only with the token of its server). It goes on at once, its body still arriving,
-// when the head passes 16 KiB, when it announces a body of more than MaxRequestBodyBytes or one in
-// chunks, when the bodies held pass 64 MiB, or when the client ends its sending side; the embedded
-// server then answers it by its own rules. A client that waits to be asked for a body that is held
-// ("Expect: 100-continue") is asked by the front end, and the header does not go on. A connection
-// whose request has not arrived within the request time-out of its acceptance is closed
-// unanswered. At most MaxConnections are held; the ones past that are closed unread.
+// believes it only with the token of its server). It goes on unfinished only when the client ends
+// its sending side; the embedded server then answers it by its own rules. A worker so never waits
+// for a client. A client that waits to be asked for a body that is held ("Expect: 100-continue") is
+// asked by the front end, and the header does not go on. A connection whose request has not
+// arrived within the request time-out of its acceptance is closed unanswered.
+//
+// The front end answers these itself, at once, and closes the connection (after dropping what the
+// client still sends, for a second): a head whose end cannot be told for sure (400, see
+// HttpHeadFraming.h), a head past MaxHeadBytes or a body announced above MaxRequestBodyBytes
+// (413), and a body it may not hold (503; HttpClientLimits.h). It holds at most connectionBound()
+// connections, a quarter of the process's open-file limit as start() reads it and at most
+// MaxConnections; at that bound a new one takes the place of one still waiting for its request, of
+// the address that holds the most, the longest waiting of them. One client address holds at most
+// HttpClientLimits::ConnectionsPerAddress; its connections past that are closed unread.
 //
 // start and stop from one thread (the web server's); the connections live on the front end's own.
 
 #include <QByteArray>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -38,6 +46,9 @@ public:
         quint16 backendPort = 0;
         QByteArray peerToken;
         int requestTimeoutMs = 10000;
+        // The whole reply (as it goes on the wire) of the front end's own answer of that status;
+        // called by start() for 400, 413 and 503. Null gives a reply without a body.
+        std::function<QByteArray(int status)> ownReply;
     };
 
     HttpFrontEnd();
@@ -52,6 +63,8 @@ public:
     void stop();
     // The port listened on while running, else 0.
     quint16 port() const { return m_port; }
+    // The most connections held at once while running, else 0.
+    int connectionBound() const { return m_connectionBound; }
 
     // Any thread: keeps hold until the reply of the connection of that number has been handed to
     // its client (or the connection ended), then drops it on the front end's thread.
@@ -66,6 +79,8 @@ public:
         bool goesOn = false;
         // Otherwise the body length it waits for; 0 while the head is still arriving.
         qint64 bodyBytes = 0;
+        // Or the status the front end answers it with at once (400, 413); then it does not go on.
+        int refusal = 0;
     };
     // What the bytes of a request that have arrived so far call for.
     static Arrival arrivalOf(const QByteArray &bytes);
@@ -85,4 +100,5 @@ private:
     std::unique_ptr<Loop> m_loop;
     std::thread m_thread;
     quint16 m_port = 0;
+    int m_connectionBound = 0;
 };

@@ -1,6 +1,7 @@
 #include "servers/WebServer.h"
 
 #include "servers/HttpHandler.h"
+#include "servers/HttpHelpers.h"
 
 #include "remote_api/RemoteIoController.h"
 #include "remote_api/controller/ResponseCode.h"
@@ -71,6 +72,12 @@ WebReply shutdownReply()
         0,
         {},
         {}};
+}
+
+// A request that waited too long for the main thread, or a body the front end cannot hold.
+Response busyResponse()
+{
+    return Response(TransactionResult(Code::OperationFailed, QStringLiteral("Server busy")), {});
 }
 
 // The MD5 digest of the password of "Basic <base64 of user:password>"; empty when the header is
@@ -174,6 +181,13 @@ void WebServer::start()
     frontEnd.backendPort = backendPorts.empty() ? 0 : quint16(backendPorts.front());
     frontEnd.peerToken = m_peerToken;
     frontEnd.requestTimeoutMs = m_options.requestTimeoutMs;
+    // The front end's own answers read as the handler's: a request it cannot read or hold never
+    // reaches a worker.
+    frontEnd.ownReply = [](int status) {
+        const Response response =
+            status == 503 ? busyResponse() : Response(TransactionResult(Code::MissingParameter), {});
+        return HttpResponse(httpStatusText(status), response.toJson()).bytes();
+    };
     if (backendPorts.empty() || !m_frontEnd.start(frontEnd)) {
         m_server.reset();
         debugPrintf("Web server failed to start\n");
@@ -264,8 +278,7 @@ WebReply WebServer::runOperation(WebOperation operation)
     }
     m_clock.removeWakeUp(wakeUp);
     if (gaveUp)
-        return WebReply{
-            Response(TransactionResult(Code::OperationFailed, QStringLiteral("Server busy")), {}), 503, {}, {}};
+        return WebReply{busyResponse(), 503, {}, {}};
     return reply ? *reply : shutdownReply();
 }
 

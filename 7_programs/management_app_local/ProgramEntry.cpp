@@ -17,6 +17,7 @@
 
 #include "hardware/ConsoleClaim.h"
 #include "hardware/UnitSeams.h"
+#include "os/files/OpenFileLimit.h"
 #include "vortan_core/Log.h"
 
 #include <QtGlobal>
@@ -93,6 +94,9 @@ int runProgram(int argc, char **argv, const LocalProcessorCommsSettings &commsSe
 {
     if (!claimConsole())
         exit(-1);
+    // The web server's clients, the panel network, telnet and the project's files share one table
+    // of descriptors: the usual soft limit of 1024 is soon full. Before any thread starts.
+    raiseOpenFileLimit();
 
     CrashHandlerSettings settings;
     if (argc >= 2) {
