@@ -1,9 +1,11 @@
 #pragma once
 // The listening side of the web server: it accepts the clients' connections and reads each
 // request on one thread of its own, without blocking, and hands a request to the embedded server
-// only once its head and its body have arrived, on a loopback connection of its own; the reply
-// comes back the same way. A client that sends its request slowly, or nothing at all, so holds no
-// worker of the embedded server: eight of them no longer shut every other client out.
+// only once its head and its body have arrived: rebuilt, on one of the connections to it that stay
+// open (UpstreamPool), or as it came on a loopback connection of its own when it is not of the
+// plain form those take; the reply comes back the same way, always with "Connection: close". A client that sends its
+// request slowly, or nothing at all, so holds no worker of the embedded server: eight of them no longer shut every
+// other client out.
 //
 // A request goes on as it is, with one header line added after the request line that names the
 // client's address and the connection ("X-Corvane-Peer: <token> <address> <number>"; the handler
@@ -38,6 +40,9 @@ public:
         quint16 backendPort = 0;
         QByteArray peerToken;
         int requestTimeoutMs = 10000;
+        // The most connections to the embedded server at once (its workers): kept ones for
+        // requests that arrived whole, one-off ones for the others.
+        int upstreamConnections = 8;
     };
 
     HttpFrontEnd();
