@@ -212,6 +212,8 @@ struct UpstreamPool::Upstream
     std::unique_ptr<Job> job;
     qint64 sent = 0;
     QByteArray in;
+    // The events epoll watches for it.
+    uint32_t watched = 0;
     bool replyBegun = false;
     bool headRead = false;
     // The body bytes still to come; -1 until the connection ends.
@@ -348,6 +350,7 @@ bool UpstreamPool::open()
     }
     auto upstream = std::make_unique<Upstream>();
     upstream->fd = fd;
+    upstream->watched = EPOLLOUT;
     epoll_event event{};
     event.events = EPOLLOUT;
     event.data.fd = fd;
@@ -357,7 +360,7 @@ bool UpstreamPool::open()
     return true;
 }
 
-void UpstreamPool::watch(const Upstream &upstream)
+void UpstreamPool::watch(Upstream &upstream)
 {
     uint32_t events = 0;
     if (!upstream.connected)
@@ -366,6 +369,9 @@ void UpstreamPool::watch(const Upstream &upstream)
         events = EPOLLOUT;
     if (upstream.connected && (!upstream.job || m_clients.takesMore(upstream.job->client)))
         events |= EPOLLIN | EPOLLRDHUP;
+    if (events == upstream.watched)
+        return;
+    upstream.watched = events;
     epoll_event event{};
     event.events = events;
     event.data.fd = upstream.fd;

@@ -102,7 +102,7 @@ private:
     bool consume(Upstream &upstream);
     void ended(int fd);
     void closeUpstream(int fd);
-    void watch(const Upstream &upstream);
+    void watch(Upstream &upstream);
 
     int m_epollFd;
     quint16 m_port;
