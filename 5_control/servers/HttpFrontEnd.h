@@ -1,11 +1,13 @@
 #pragma once
 // The listening side of the web server: it accepts the clients' connections and reads each
 // request on one thread of its own, without blocking, and hands a request to the embedded server
-// only once its head and its body have arrived: rebuilt, on one of the connections to it that stay
-// open (UpstreamPool), or as it came on a loopback connection of its own when it is not of the
-// plain form those take; the reply comes back the same way, always with "Connection: close". A client that sends its
-// request slowly, or nothing at all, so holds no worker of the embedded server: eight of them no longer shut every
-// other client out.
+// only once its head and its body have arrived, on a loopback connection (below); the reply
+// comes back the same way. A client that sends its request slowly, or nothing at all, so holds no
+// worker of the embedded server: eight of them no longer shut every other client out.
+//
+// A request that arrived whole, of the plain form, goes rebuilt on one of the connections to the
+// embedded server that stay open (UpstreamPool); any other goes as it came on a connection of its
+// own, which it asks to be closed after the reply. Every reply says "Connection: close".
 //
 // A request goes on as it is, with one header line added after the request line that names the
 // client's address and the connection ("X-Corvane-Peer: <token> <address> <number>"; the handler
