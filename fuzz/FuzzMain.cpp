@@ -51,6 +51,7 @@ const std::vector<Target> &allTargets()
                            backgroundTargets,
                            panelDeviceTargets,
                            httpTargets,
+                           upstreamTargets,
                            fileBrowserTargets,
                            wallPackTargets,
                            dmxTransportTargets,

@@ -63,6 +63,7 @@ std::vector<Target> frameTargets();
 std::vector<Target> backgroundTargets();
 std::vector<Target> panelDeviceTargets();
 std::vector<Target> httpTargets();
+std::vector<Target> upstreamTargets();
 std::vector<Target> telnetTargets();
 std::vector<Target> dmxTransportTargets();
 std::vector<Target> cameraTargets();

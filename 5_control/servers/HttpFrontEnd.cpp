@@ -3,6 +3,7 @@
 #include "servers/HttpClientLimits.h"
 #include "servers/HttpHeadFraming.h"
 #include "servers/HttpHelpers.h"
+#include "servers/UpstreamPool.h"
 
 #include "os/files/OpenFileLimit.h"
 #include "vortan_core/Log.h"
@@ -63,6 +64,9 @@ struct Connection
     bool backendConnected = false;
     bool clientEnded = false;
     bool backendEnded = false;
+    // The request went to a kept connection of the pool; oneOff: to a connection of its own.
+    bool kept = false;
+    bool oneOff = false;
     // Arriving: the request's head so far. Relaying: the bytes waiting for the embedded server.
     QByteArray fromClient;
     QByteArray toClient;
@@ -194,7 +198,7 @@ bool setNonBlocking(int fd)
 
 } // namespace
 
-struct HttpFrontEnd::Loop
+struct HttpFrontEnd::Loop : UpstreamPool::Clients
 {
     Options options;
     int listenFd = -1;
@@ -212,6 +216,15 @@ struct HttpFrontEnd::Loop
     // Holds handed over by other threads, taken by the loop.
     std::mutex handedMutex;
     std::vector<std::pair<quint64, std::shared_ptr<void>>> handed;
+    // Made at the first request that goes on.
+    std::unique_ptr<UpstreamPool> pool;
+
+    UpstreamPool &upstreams()
+    {
+        if (!pool)
+            pool = std::make_unique<UpstreamPool>(epollFd, options.backendPort, options.upstreamConnections, *this);
+        return *pool;
+    }
 
     void wake()
     {
@@ -234,10 +247,11 @@ struct HttpFrontEnd::Loop
         // The others drop here: their replies are out already.
     }
 
-    ~Loop()
+    ~Loop() override
     {
         while (!connections.empty())
             close(*connections.begin()->second);
+        pool.reset();
         for (const int fd : {listenFd, epollFd, wakeFd})
             if (fd >= 0)
                 ::close(fd);
@@ -311,6 +325,8 @@ struct HttpFrontEnd::Loop
                     serve(fd, events[i].events);
                 }
             }
+            if (pool)
+                pool->settle();
         }
     }
 
@@ -409,6 +425,8 @@ struct HttpFrontEnd::Loop
 
     void serve(int fd, uint32_t events)
     {
+        if (pool && pool->serve(fd, events))
+            return;
         const auto side = sides.find(fd);
         if (side == sides.end())
             return;
@@ -437,7 +455,8 @@ struct HttpFrontEnd::Loop
             if (connection.stage == Stage::Lingering)
                 received = receiveAll(connection.client, nullptr, 0);
             else if (connection.stage == Stage::Relaying)
-                received = receiveAll(connection.client, &connection.fromClient, RelayBytes);
+                received =
+                    receiveAll(connection.client, connection.kept ? nullptr : &connection.fromClient, RelayBytes);
             else if (connection.body)
                 received = receiveBody(connection.client, connection);
             else
@@ -552,15 +571,21 @@ struct HttpFrontEnd::Loop
     bool forward(Connection &connection)
     {
         connection.stage = Stage::Relaying;
+        if (forwardKept(connection))
+            return byNumber.count(connection.number) != 0;
+        // A connection of its own carries the request as it came, and ends after its reply.
         const int lineEnd = connection.fromClient.indexOf('\n');
         if (lineEnd >= 0)
-            connection.fromClient.insert(
-                lineEnd + 1, peerHeader(options.peerToken, {connection.address, connection.number}) + "\r\n");
+            connection.fromClient.insert(lineEnd + 1,
+                                         peerHeader(options.peerToken, {connection.address, connection.number}) +
+                                             "\r\nConnection: close\r\n");
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
             close(connection);
             return false;
         }
+        connection.oneOff = true;
+        upstreams().oneOffOpened();
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         sockaddr_in address{};
@@ -575,6 +600,66 @@ struct HttpFrontEnd::Loop
         }
         watch(fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP, EPOLL_CTL_ADD);
         return true;
+    }
+
+    // A request that has arrived whole, of the plain form, goes rebuilt to a kept connection;
+    // false when it does not (the caller knows whether the connection still lives).
+    bool forwardKept(Connection &connection)
+    {
+        const int end = headEnd(connection.fromClient);
+        if (end < 0)
+            return false;
+        const QByteArray head = connection.fromClient.left(end);
+        qint64 bodyBytes = 0;
+        if (connection.body) {
+            if (connection.bodyArrived != connection.body->size())
+                return false;
+            bodyBytes = connection.body->size();
+        } else {
+            const HeadFraming framing = headFraming(head);
+            bodyBytes = framing.bodyBytes;
+            if (framing.refusal != 0 || connection.fromClient.size() - end < bodyBytes)
+                return false;
+        }
+        QByteArray kept = UpstreamPool::keptHead(
+            head, bodyBytes, peerHeader(options.peerToken, {connection.address, connection.number}));
+        if (kept.isEmpty())
+            return false;
+        if (!connection.body)
+            kept += connection.fromClient.mid(end, int(bodyBytes));
+        connection.fromClient.clear();
+        connection.kept = true;
+        watchClient(connection);
+        upstreams().submit(connection.number, std::move(kept), connection.body ? connection.body->data() : nullptr,
+                           connection.body ? bodyBytes : 0);
+        return true;
+    }
+
+    void requestDone(quint64 number) override
+    {
+        const auto found = byNumber.find(number);
+        if (found != byNumber.end()) {
+            dropBody(*found->second);
+            watchClient(*found->second);
+        }
+    }
+
+    void replyBytes(quint64 number, QByteArray &bytes, bool ended) override
+    {
+        const auto found = byNumber.find(number);
+        if (found == byNumber.end())
+            return;
+        Connection &connection = *found->second;
+        connection.toClient += bytes;
+        bytes.clear();
+        connection.backendEnded = connection.backendEnded || ended;
+        writeClient(connection);
+    }
+
+    bool takesMore(quint64 number) const override
+    {
+        const auto found = byNumber.find(number);
+        return found != byNumber.end() && found->second->toClient.size() < RelayBytes;
     }
 
     bool writeBackend(Connection &connection)
@@ -631,6 +716,7 @@ struct HttpFrontEnd::Loop
             epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.backend, nullptr);
             ::close(connection.backend);
             connection.backend = -1;
+            oneOffEnded(connection);
         }
         return writeClient(connection);
     }
@@ -641,6 +727,8 @@ struct HttpFrontEnd::Loop
             close(connection);
             return false;
         }
+        if (connection.kept && !connection.backendEnded && connection.toClient.size() < RelayBytes)
+            pool->resume(connection.number);
         watchBackend(connection);
         if (!connection.toClient.isEmpty()) {
             watchClient(connection);
@@ -671,8 +759,19 @@ struct HttpFrontEnd::Loop
         return true;
     }
 
+    void oneOffEnded(Connection &connection)
+    {
+        if (connection.oneOff)
+            pool->oneOffClosed();
+        connection.oneOff = false;
+    }
+
     void close(Connection &connection)
     {
+        // The pool lets go of the body before it is dropped.
+        if (connection.kept)
+            pool->cancel(connection.number);
+        oneOffEnded(connection);
         dropBody(connection);
         limits.closed(connection.address);
         for (const int fd : {connection.backend, connection.client}) {

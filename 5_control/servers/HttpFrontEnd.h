@@ -1,9 +1,13 @@
 #pragma once
 // The listening side of the web server: it accepts the clients' connections and reads each
 // request on one thread of its own, without blocking, and hands a request to the embedded server
-// only once its head and its body have arrived, on a loopback connection of its own; the reply
+// only once its head and its body have arrived, on a loopback connection (below); the reply
 // comes back the same way. A client that sends its request slowly, or nothing at all, so holds no
 // worker of the embedded server: eight of them no longer shut every other client out.
+//
+// A request that arrived whole, of the plain form, goes rebuilt on one of the connections to the
+// embedded server that stay open (UpstreamPool); any other goes as it came on a connection of its
+// own, which it asks to be closed after the reply. Every reply says "Connection: close".
 //
 // A request goes on as it is, with one header line added after the request line that names the
 // client's address and the connection ("X-Corvane-Peer: <token> <address> <number>"; the handler
@@ -49,6 +53,9 @@ public:
         // The whole reply (as it goes on the wire) of the front end's own answer of that status;
         // called by start() for 400, 413 and 503. Null gives a reply without a body.
         std::function<QByteArray(int status)> ownReply;
+        // The most connections to the embedded server at once (its workers): kept ones for
+        // requests that arrived whole, one-off ones for the others.
+        int upstreamConnections = 8;
     };
 
     HttpFrontEnd();

@@ -154,6 +154,13 @@ void WebServer::start()
         // waits for the client's delayed acknowledgement.
         "tcp_nodelay",
         "1",
+        // The front end keeps its connections open from one request to the next (each held by
+        // one worker) and ends them itself; a request that is not of the plain form it keeps
+        // asks to be closed after its reply.
+        "enable_keep_alive",
+        "yes",
+        "keep_alive_timeout_ms",
+        "3600000",
         // No answer of the embedded server's own to a browser's preflight: by default it grants
         // every origin and method, which would let any page send a PUT.
         "access_control_allow_origin",
