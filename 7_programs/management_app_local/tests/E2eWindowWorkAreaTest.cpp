@@ -5,6 +5,7 @@
 #include "management_app_local/tests/E2eWindowSupport.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/settings/ZentavoPreferences.h"
 #include "engine_record/ToolSet.h"
 #include "main_work_area/MainWidget.h"
 #include "property_widgets/CanvasPropertiesWidget.h"
@@ -12,6 +13,7 @@
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
+#include "widgets/language/LanguagePicker.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include "vortan_widgets/Popover.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QStackedWidget>
 #include <QTest>
@@ -185,6 +188,68 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
         << rectText(placeInWindow(side));
     EXPECT_EQ(shownPanels(), "FixturePropertiesWidget OverridePropertiesWidget");
     expectColumnBesideTheCanvas(grabStep(QStringLiteral("properties-shown")));
+    closeProject();
+}
+
+// The work area's language picker, chosen as the operator chooses with the keys: the picker's
+// current entry moved to the language's.
+void chooseLanguage(const QString &code)
+{
+    auto *picker = window().findChild<MainWidget *>()->findChild<LanguagePicker *>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible()) << "the status bar's picker";
+    const int row = picker->findData(code);
+    ASSERT_GE(row, 0) << code.toStdString();
+    for (int step = 0; step < picker->count() && picker->currentIndex() != row; ++step) {
+        QTest::keyClick(picker, picker->currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+    }
+    ASSERT_TRUE(pumpUntil(
+        [&] { return ZentavoPreferences::instance()->value(ZentavoPreferences::Language).toString() == code; }, 10000))
+        << "the language " << code.toStdString() << " chosen";
+    // The language change reaches every widget through posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCoreApplication::processEvents();
+}
+
+// A fixture chosen on the canvas, then the language switched to 中文 and back to English with the
+// status bar's picker: the layers button still names the current layer ("Layer 1", not the
+// button's own "Layers"), and the side column still shows the chosen fixture's panels, without
+// a new choice.
+TEST(E2eWindowWorkArea, ALanguageSwitchedAndBackKeepsTheLayerButtonAndTheSideColumn)
+{
+    launched();
+    createProject(QStringLiteral("Languages"));
+    // English again whatever happens: the next cases read English texts.
+    struct English
+    {
+        ~English() { ZentavoPreferences::instance()->setValue(ZentavoPreferences::Language, QStringLiteral("en-GB")); }
+    } english;
+    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
+    canvasClick(QPointF(200, 200));
+    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
+    leaveTask();
+    const quint32 fixture = fixtureIds().back();
+    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixture));
+    ASSERT_NE(item, nullptr);
+    canvasClick(item->sceneBoundingRect().center());
+    const std::string chosen = "FixturePropertiesWidget OverridePropertiesWidget";
+    ASSERT_TRUE(pumpUntil([&] { return shownPanels() == chosen; })) << shownPanels();
+    ASSERT_NE(MainWidget::layersAction, nullptr);
+    EXPECT_EQ(MainWidget::layersAction->text().toStdString(), "Layer 1");
+    grabStep(QStringLiteral("english"));
+
+    chooseLanguage(QStringLiteral("zh-CN"));
+    ASSERT_FALSE(HasFatalFailure());
+    grabStep(QStringLiteral("chinese"));
+    EXPECT_EQ(MainWidget::layersAction->text().toStdString(), "Layer 1") << "in Chinese";
+    chooseLanguage(QStringLiteral("en-GB"));
+    ASSERT_FALSE(HasFatalFailure());
+    grabStep(QStringLiteral("english-again"));
+    EXPECT_EQ(MainWidget::layersAction->text().toStdString(), "Layer 1");
+    EXPECT_EQ(MainWidget::layersAction->toolTip().toStdString(), "Layer 1");
+    EXPECT_TRUE(ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, fixture));
+    EXPECT_EQ(shownPanels(), chosen);
+    expectColumnBesideTheCanvas(grabStep(QStringLiteral("side-column")));
     closeProject();
 }
 
