@@ -113,6 +113,22 @@ void expectColumnBesideTheCanvas(const QImage &grab)
     }
 }
 
+// A fixture of the library placed on the canvas, the task left, and the fixture chosen by a click
+// on it; *fixture is its id.
+void placeAndChooseFixture(quint32 *fixture)
+{
+    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
+    canvasClick(QPointF(200, 200));
+    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
+    leaveTask();
+    *fixture = fixtureIds().back();
+    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(*fixture));
+    ASSERT_NE(item, nullptr);
+    canvasClick(item->sceneBoundingRect().center());
+    ASSERT_TRUE(pumpUntil(
+        [&] { return ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, *fixture); }));
+}
+
 // With a project open and nothing chosen the column stands empty beside the canvas, and the
 // canvas's own panel opens from the "Properties" button; a click on a stage of the pipeline strip
 // puts that stage's panel into the column and a click on the strip's empty part takes it out;
@@ -154,16 +170,9 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
     EXPECT_TRUE(pumpUntil([] { return shownPanels().empty(); })) << shownPanels();
 
     // A fixture placed, then chosen by a click on the canvas.
-    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
-    canvasClick(QPointF(200, 200));
-    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
-    leaveTask();
-    const quint32 fixture = fixtureIds().back();
-    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixture));
-    ASSERT_NE(item, nullptr);
-    canvasClick(item->sceneBoundingRect().center());
-    ASSERT_TRUE(pumpUntil(
-        [&] { return ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, fixture); }));
+    quint32 fixture = 0;
+    placeAndChooseFixture(&fixture);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(pumpUntil([] { return shownPanels() == "FixturePropertiesWidget OverridePropertiesWidget"; }))
         << shownPanels();
     const QRect columnShown = placeInWindow(side);
@@ -224,14 +233,9 @@ TEST(E2eWindowWorkArea, ALanguageSwitchedAndBackKeepsTheLayerButtonAndTheSideCol
     {
         ~English() { ZentavoPreferences::instance()->setValue(ZentavoPreferences::Language, QStringLiteral("en-GB")); }
     } english;
-    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
-    canvasClick(QPointF(200, 200));
-    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
-    leaveTask();
-    const quint32 fixture = fixtureIds().back();
-    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixture));
-    ASSERT_NE(item, nullptr);
-    canvasClick(item->sceneBoundingRect().center());
+    quint32 fixture = 0;
+    placeAndChooseFixture(&fixture);
+    ASSERT_FALSE(HasFatalFailure());
     const std::string chosen = "FixturePropertiesWidget OverridePropertiesWidget";
     ASSERT_TRUE(pumpUntil([&] { return shownPanels() == chosen; })) << shownPanels();
     ASSERT_NE(MainWidget::layersAction, nullptr);
