@@ -154,6 +154,16 @@ TEST(E2eWindowFit, TheCanvasToolBarFitsTheScreenWhole)
 {
     launched();
     createProject(QStringLiteral("Fit Tool Bar"));
+    // The start page again whatever happens: the next case begins there.
+    struct Closing
+    {
+        ~Closing()
+        {
+            if (app().currentProject()) {
+                closeProject();
+            }
+        }
+    } closing;
     {
         SCOPED_TRACE("a new project");
         expectTheCanvasToolBarFits();
@@ -171,7 +181,6 @@ TEST(E2eWindowFit, TheCanvasToolBarFitsTheScreenWhole)
         SCOPED_TRACE("a fixture placed and chosen");
         expectTheCanvasToolBarFits();
     }
-    closeProject();
 }
 
 TEST(E2eWindowFit, TheWorkAreaWithAProjectFitsTheScreen)

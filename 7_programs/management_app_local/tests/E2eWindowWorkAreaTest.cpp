@@ -124,9 +124,15 @@ void placeAndChooseFixture(quint32 *fixture)
     *fixture = fixtureIds().back();
     const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(*fixture));
     ASSERT_NE(item, nullptr);
-    canvasClick(item->sceneBoundingRect().center());
-    ASSERT_TRUE(pumpUntil(
-        [&] { return ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, *fixture); }));
+    const auto chosen = [&] {
+        return ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, *fixture);
+    };
+    // A click the canvas did not take (one that met the project's auto-save, for one) is given again.
+    for (int click = 0; click < 5 && !chosen(); ++click) {
+        canvasClick(item->sceneBoundingRect().center());
+        pumpUntil(chosen, 5000);
+    }
+    ASSERT_TRUE(chosen()) << "the fixture was not chosen";
 }
 
 // With a project open and nothing chosen the column stands empty beside the canvas, and the
@@ -228,10 +234,17 @@ TEST(E2eWindowWorkArea, ALanguageSwitchedAndBackKeepsTheLayerButtonAndTheSideCol
 {
     launched();
     createProject(QStringLiteral("Languages"));
-    // English again whatever happens: the next cases read English texts.
+    // English and the start page again whatever happens: the next cases read English texts and
+    // begin there.
     struct English
     {
-        ~English() { ZentavoPreferences::instance()->setValue(ZentavoPreferences::Language, QStringLiteral("en-GB")); }
+        ~English()
+        {
+            ZentavoPreferences::instance()->setValue(ZentavoPreferences::Language, QStringLiteral("en-GB"));
+            if (app().currentProject()) {
+                closeProject();
+            }
+        }
     } english;
     quint32 fixture = 0;
     placeAndChooseFixture(&fixture);
@@ -254,7 +267,6 @@ TEST(E2eWindowWorkArea, ALanguageSwitchedAndBackKeepsTheLayerButtonAndTheSideCol
     EXPECT_TRUE(ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, fixture));
     EXPECT_EQ(shownPanels(), chosen);
     expectColumnBesideTheCanvas(grabStep(QStringLiteral("side-column")));
-    closeProject();
 }
 
 } // namespace
