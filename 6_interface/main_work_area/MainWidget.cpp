@@ -1,6 +1,7 @@
 #include "main_work_area/MainWidget.h"
 
 #include "main_work_area/WorkAreaActions.h"
+#include "property_models/PropertyModelRoles.h"
 #include "property_widgets/ColourStagePanelEditors.h"
 #include "property_widgets/MirelAdjustmentToolBinding.h"
 #include "widgets/base/StyledFrame.h"
@@ -981,6 +982,7 @@ void MainWidget::setPlatformConfiguration(const std::shared_ptr<PlatformConfigur
     m_spectrelColourProperties->setPlatformConfiguration(configuration);
     m_propertyEditors->setPlatformConfiguration(configuration);
     m_canvasView->setPlatformConfiguration(canvasVideoCapability(configuration));
+    m_layerModel = configuration ? configuration->layerPropertyModel() : nullptr;
     // The canvas puts new fixtures on the configuration's current layer and shows its panels.
     if (CanvasScene *scene = m_engine->toolSet ? m_engine->toolSet->canvasScene.get() : nullptr) {
         scene->setPlatformConfiguration(configuration ? configuration->layerPropertyModel() : nullptr,
@@ -1146,6 +1148,10 @@ void MainWidget::retranslateWidgets()
     m_canvasPropertiesAction->setToolTip(tr("Set the canvas properties"));
     m_layersAction->setText(tr("Layers"));
     m_layersAction->setToolTip(tr("Create, delete and manage layers"));
+    // The layer model's texts come after the work area's own: with a current layer the button
+    // names it again, as before the language changed.
+    if (m_layerModel)
+        m_layerModel->retranslate();
     for (int index = 0; index < m_mainTabBar->count(); ++index) {
         switch (m_mainTabBar->tabData(index).toInt()) {
         case CanvasTab:

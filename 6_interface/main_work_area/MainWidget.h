@@ -30,6 +30,7 @@ class OperationDelegate;
 }
 class KeyboardModifierMonitor;
 class LanguagePicker;
+class LayerModelRole;
 class LogView;
 class NotificationToolBar;
 class NotificationWidget;
@@ -157,6 +158,8 @@ private:
     QAction *m_propertiesAction = nullptr;
     PopoverWidgetAction *m_canvasPropertiesAction = nullptr;
     PopoverWidgetAction *m_layersAction = nullptr;
+    // The platform configuration's layer model, which names the current layer on m_layersAction.
+    QPointer<LayerModelRole> m_layerModel;
     QAction *m_displayModeAction = nullptr;
 
     QStackedWidget *m_titleStack = nullptr;

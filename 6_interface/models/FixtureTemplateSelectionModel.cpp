@@ -58,6 +58,11 @@ void FixtureTemplateSelectionModel::commitCollected(SelectionManager::SelectionF
         manager->selectFixtureTemplates(m_pending, flags);
 }
 
+IdChangeSet FixtureTemplateSelectionModel::managerSelection() const
+{
+    return selectionOf(ZentavoSelectionManager::instance(), FIXTURE_TEMPLATE_ARRAY_ID);
+}
+
 void FixtureTemplateSelectionModel::clearManagerSelection()
 {
     if (ZentavoSelectionManager *manager = ZentavoSelectionManager::instance())

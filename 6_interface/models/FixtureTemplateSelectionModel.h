@@ -24,6 +24,7 @@ protected:
     bool collectIndex(const QModelIndex &index) override;
     void commitCollected(SelectionManager::SelectionFlags &flags) override;
     void clearManagerSelection() override;
+    IdChangeSet managerSelection() const override;
 
 private:
     void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);

@@ -63,6 +63,11 @@ void PanelSelectionModel::commitCollected(SelectionManager::SelectionFlags &flag
         manager->selectPanels(m_pending, flags);
 }
 
+IdChangeSet PanelSelectionModel::managerSelection() const
+{
+    return selectionOf(ZentavoSelectionManager::instance(), ZentavoSelectionManager::Panels);
+}
+
 void PanelSelectionModel::clearManagerSelection()
 {
     if (ZentavoSelectionManager *manager = ZentavoSelectionManager::instance())

@@ -30,6 +30,7 @@ protected:
     bool collectIndex(const QModelIndex &index) override;
     void commitCollected(SelectionManager::SelectionFlags &flags) override;
     void clearManagerSelection() override;
+    IdChangeSet managerSelection() const override;
 
 private:
     PanelFilterModel *m_filter;

@@ -219,6 +219,11 @@ void VideoInputSelectionModel::commitCollected(SelectionManager::SelectionFlags 
         manager->selectVideoInputs(m_pending, flags);
 }
 
+IdChangeSet VideoInputSelectionModel::managerSelection() const
+{
+    return selectionOf(ZentavoSelectionManager::instance(), ZentavoSelectionManager::VideoInputs);
+}
+
 void VideoInputSelectionModel::clearManagerSelection()
 {
     if (ZentavoSelectionManager *manager = ZentavoSelectionManager::instance())

@@ -59,24 +59,28 @@ void CanvasMirelHooks::requestMirelRedraw(const MirelRedrawRequest &request)
 
 void CanvasMirelHooks::requestSeamAdjustment(qint32 value, qint32 type)
 {
+    m_app.noteMirelAdjustment();
     if (MirelInterface *mirel = engineSide())
         mirel->applySeamAdjustment(value, quint16(type));
 }
 
 void CanvasMirelHooks::requestModuleAdjustment(qint32 value, qint32 type, qint32 red, qint32 green, qint32 blue)
 {
+    m_app.noteMirelAdjustment();
     if (MirelInterface *mirel = engineSide())
         mirel->applyModuleAdjustment(value, quint16(type), red, green, blue);
 }
 
 void CanvasMirelHooks::requestAdjustmentReset(qint32 type, qint32 red, qint32 green, qint32 blue)
 {
+    m_app.noteMirelAdjustment();
     if (MirelInterface *mirel = engineSide())
         mirel->resetAdjustment(type, red, green, blue);
 }
 
 void CanvasMirelHooks::requestMirelReset(bool seams)
 {
+    m_app.noteMirelAdjustment();
     if (MirelInterface *mirel = engineSide())
         mirel->reset(seams);
 }

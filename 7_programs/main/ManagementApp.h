@@ -283,6 +283,8 @@ private:
     ProgressReporter m_progressHandler;
     std::shared_ptr<std::recursive_timed_mutex> m_projectMutex;
     bool m_savedLiveControl = false;
+    // Since the Mirel mode was entered (not cleared by entering it again while it runs).
+    bool m_mirelAdjusted = false;
     QTranslator m_translator;
     bool m_launched = false;
     PlatformModelFactory *m_modelFactory = nullptr;
@@ -583,6 +585,11 @@ public:
 
     // Ends Mirel mode, asking the question first unless it is empty; Cancel changes nothing.
     void finishMirelMode(bool commit, const QString &question);
+    // Notes a change of the panels' adjustments in the running Mirel mode: a nudge, a reset, a
+    // paste or an import, from the unit's screen or a client. Committing or discarding asks its
+    // question only after one; a mode left without one ends without a question.
+    void noteMirelAdjustment() { m_mirelAdjusted = true; }
+    bool hasMirelAdjustments() const { return m_mirelAdjusted; }
     // Shows the image-overflow notice when the mode is on and the image overflowed, else removes it.
     void refreshMirelStateNotification(bool modeOn);
     // Switches the adjustment image, suspending live control while it is on.

@@ -116,6 +116,10 @@ void ManagementApp::writeMirelModeActive(bool active)
 
 void ManagementApp::enterMirelMode()
 {
+    // Entered again while it runs (after a client let go of it): the adjustments made so far stay.
+    const auto state = committedMirelObject<MirelModeState>(mirelModeStateRef);
+    if (!state || !state->modeActive)
+        m_mirelAdjusted = false;
     ToolSet *tools = m_engine.toolSet.get();
     if (tools && tools->stateMachine)
         tools->stateMachine->post(StateMachine::enterMirelModeEvent);
@@ -147,20 +151,23 @@ void ManagementApp::finishMirelMode(bool commit, const QString &question)
     if (!question.isEmpty() && !MirelToolInterface::instance().confirmExit(question))
         return;
     finaliseMirelAdjustments(commit);
+    m_mirelAdjusted = false;
     if (m_engine.toolSet && m_engine.toolSet->stateMachine)
         m_engine.toolSet->stateMachine->post(StateMachine::exitMirelModeEvent);
     writeMirelModeActive(false);
     refreshMirelStateNotification(false);
 }
 
+// With nothing adjusted there is nothing to commit or lose: the mode ends without the question.
 void ManagementApp::commitMirelMode()
 {
-    finishMirelMode(true, tr("Commit Mirel Mode changes? This action cannot be undone."));
+    finishMirelMode(true, m_mirelAdjusted ? tr("Commit Mirel Mode changes? This action cannot be undone.") : QString());
 }
 
 void ManagementApp::discardMirelMode()
 {
-    finishMirelMode(false, tr("Discard Mirel Mode changes? This action cannot be undone."));
+    finishMirelMode(false,
+                    m_mirelAdjusted ? tr("Discard Mirel Mode changes? This action cannot be undone.") : QString());
 }
 
 void ManagementApp::refreshMirelStateNotification(bool modeOn)
@@ -215,6 +222,7 @@ void ManagementApp::copyMirel()
 
 void ManagementApp::pasteMirel()
 {
+    noteMirelAdjustment();
     pasteMirelParameters(mirelDataFromClipboard());
 }
 
@@ -277,5 +285,6 @@ void ManagementApp::importMirel()
         reportMessage(caption, tr("%1 does not contain valid MIREL data", "Dialog text").arg(path));
         return;
     }
+    noteMirelAdjustment();
     pasteMirelParameters(data);
 }

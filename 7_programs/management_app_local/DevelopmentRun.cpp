@@ -4,8 +4,10 @@
 
 #include "appengine/project_loading/ProjectAutoLoader.h"
 #include "panel_comms/PanelController.h"
+#include "panel_comms/PanelNetworkFrames.h"
 #include "video_engine/EngineTickStatistics.h"
 #include "vortan_core/Log.h"
+#include "zentavo_objects/FixtureTemplateNames.h"
 #include "zentavo_session_data/StorageLocations.h"
 
 #include <QCoreApplication>
@@ -15,21 +17,29 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 
-PanelCounts countPanels(const PanelController &controller)
+PanelCounts countPanels(const std::vector<PanelController::NodeState> &states)
 {
     PanelCounts counts;
-    for (const NodeAddress &node : controller.nodeAddresses()) {
-        const std::optional<PanelController::NodeState> state = controller.nodeState(node);
-        if (!state)
-            continue;
+    for (const PanelController::NodeState &state : states) {
         ++counts.found;
-        if (!state->pending && state->panelId >= 0)
+        if (!state.pending && state.panelId >= 0)
             ++counts.inProject;
-        if (state->fixtureId >= 0)
+        if (state.fixtureId >= 0 && PanelNetwork::templateKeyFromValue(state.templateKey) != dorskFixTemplateKey)
             ++counts.assigned;
     }
     return counts;
+}
+
+PanelCounts countPanels(const PanelController &controller)
+{
+    std::vector<PanelController::NodeState> states;
+    for (const NodeAddress &node : controller.nodeAddresses()) {
+        if (std::optional<PanelController::NodeState> state = controller.nodeState(node))
+            states.push_back(std::move(*state));
+    }
+    return countPanels(states);
 }
 
 QString projectAtStartName()

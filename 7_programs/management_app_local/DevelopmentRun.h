@@ -4,7 +4,10 @@
 // - CORVANE_STATUS_LOG_SECONDS (1 to 3600): once a second the panel controller's node table is
 //   counted and a line logged when the counts change ("Panels: 208 found, 208 in the project, 12
 //   assigned to fixtures"); the engine logs its tick statistics every that many seconds
-//   (EngineTickStatistics).
+//   (EngineTickStatistics). The nodes found and in the project include the distribution units,
+//   which announce themselves like panels; those assigned to fixtures are the panels only: a
+//   distribution unit's fixture is the one the unit's manager makes for it in every project, not
+//   one placed for it.
 // - CORVANE_PROJECT_AT_START (a file name, no folder): once the launch has ended with no project
 //   open and none counting down to auto-load, the project of that name in the projects folder is
 //   opened, or created when there is none, as an operator would on the start page; once it is
@@ -12,9 +15,11 @@
 //
 // Threads: main thread.
 
+#include "panel_comms/PanelController.h"
+
 #include <QString>
 
-class PanelController;
+#include <vector>
 
 struct PanelCounts
 {
@@ -23,6 +28,8 @@ struct PanelCounts
     int assigned = 0;
 };
 
+// The counts of the node states (PanelController::nodeState), as above.
+PanelCounts countPanels(const std::vector<PanelController::NodeState> &states);
 PanelCounts countPanels(const PanelController &controller);
 
 // The file name of CORVANE_PROJECT_AT_START, with ".zvb" added when it has no suffix; empty when

@@ -190,6 +190,8 @@ void LocalManagementApp::handleMirelCopyRequest(ProcessorCommsKey sender)
 
 void LocalManagementApp::handleMirelCopyData(ProcessorCommsKey sender, const MirelCopyDataPacket &packet)
 {
-    if (isMirelCopyPeer(sender))
+    if (isMirelCopyPeer(sender)) {
+        noteMirelAdjustment();
         pasteMirelParameters(packet.data);
+    }
 }

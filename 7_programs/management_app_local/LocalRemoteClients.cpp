@@ -126,12 +126,14 @@ void LocalManagementApp::forwardMirelRequest(const ProcessorCommsPacket &packet)
     case MirelSeamAdjustmentPacket::PacketType: {
         const auto &seam = static_cast<const MirelSeamAdjustmentPacket &>(packet);
         mirel->applySeamAdjustment(seam.value, seam.adjustmentType);
+        noteMirelAdjustment();
         break;
     }
     case MirelModuleAdjustmentPacket::PacketType: {
         const auto &module = static_cast<const MirelModuleAdjustmentPacket &>(packet);
         mirel->applyModuleAdjustment(module.value, quint16(module.adjustmentType), qint32(module.red),
                                      qint32(module.green), qint32(module.blue));
+        noteMirelAdjustment();
         break;
     }
     case MirelFinaliseAdjustmentPacket::PacketType:
@@ -140,10 +142,12 @@ void LocalManagementApp::forwardMirelRequest(const ProcessorCommsPacket &packet)
     case MirelResetAdjustmentPacket::PacketType: {
         const auto &reset = static_cast<const MirelResetAdjustmentPacket &>(packet);
         mirel->resetAdjustment(reset.adjustmentType, qint32(reset.red), qint32(reset.green), qint32(reset.blue));
+        noteMirelAdjustment();
         break;
     }
     case MirelResetPacket::PacketType:
         mirel->reset(static_cast<const MirelResetPacket &>(packet).flag);
+        noteMirelAdjustment();
         break;
     case MirelInterruptPacket::PacketType:
         mirel->interrupt(static_cast<const MirelInterruptPacket &>(packet).flag);

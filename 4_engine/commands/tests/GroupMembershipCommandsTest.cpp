@@ -236,6 +236,25 @@ protected:
     std::vector<quint32> m_loose;
 };
 
+// The stored places and groups of the fixtures and the placement of the group, every double
+// with all its digits, so that a change in the last bit shows.
+std::string exactPlaces(const std::vector<quint32> &fixtureIds, quint32 groupId)
+{
+    const auto digits = [](double value) { return QString::number(value, 'g', 17).toStdString(); };
+    std::string text;
+    for (const quint32 fixtureId : fixtureIds) {
+        const Fixture fixture = committedFixture(fixtureId);
+        text += std::to_string(fixtureId) + ": " + digits(fixture.position.x()) + " " + digits(fixture.position.y()) +
+            " " + digits(fixture.rotation) + " group " +
+            (fixture.groupId == None ? std::string("none") : std::to_string(fixture.groupId)) + "\n";
+    }
+    if (groupId != None && committedGroup(groupId) && currentPresetPlaces(groupId)) {
+        const GroupPlacement p = placement(groupId);
+        text += "placement " + digits(p.offset.x()) + " " + digits(p.offset.y()) + "\n";
+    }
+    return text;
+}
+
 TEST_F(GroupMembershipCommandsTest, GroupingASelection)
 {
     const auto setUp = [&] {
@@ -312,6 +331,41 @@ TEST_F(GroupMembershipCommandsTest, GroupingASelection)
          }},
          failedRedo()},
     });
+}
+
+// Fixtures whose group offset (about 0.1, 0.1: the corner of the first one) does not survive a
+// subtraction and an addition. Undo puts back exactly the places stored before, not the ones the
+// offset's round trip gives, and redo after it stores exactly what the first redo stored.
+TEST_F(GroupMembershipCommandsTest, UndoOfGroupingPutsBackTheExactPlaces)
+{
+    addLooseFixtures();
+    const QPointF places[] = {{0.1, 0.1}, {1.11, 1.14}, {1.2, 1.3}};
+    for (size_t n = 0; n < m_loose.size(); ++n)
+        setFixturePlace(m_loose[n], places[n], 0.0);
+    const std::string before = exactPlaces(m_loose, None);
+
+    auto command = std::make_unique<CreateGroupCommand>(looseFixtures());
+    ASSERT_TRUE(command->prepare());
+    CreateGroupCommand *grouping = command.get();
+    harness.stack().push(command.release());
+    const quint32 created = grouping->groupId();
+    ASSERT_NE(committedGroup(created), nullptr);
+    const QPointF offset = placement(created).offset;
+    bool roundTripDiffers = false;
+    for (const QPointF &place : places)
+        roundTripDiffers = roundTripDiffers || (place.x() - offset.x()) + offset.x() != place.x() ||
+            (place.y() - offset.y()) + offset.y() != place.y();
+    ASSERT_TRUE(roundTripDiffers) << "the places survive the round trip through the offset "
+                                  << QString::number(offset.x(), 'g', 17).toStdString();
+    const std::string grouped = exactPlaces(m_loose, created);
+    EXPECT_NE(grouped, before);
+
+    harness.stack().undo();
+    EXPECT_EQ(exactPlaces(m_loose, created), before) << "undo";
+    harness.stack().redo();
+    EXPECT_EQ(exactPlaces(m_loose, created), grouped) << "redo again";
+    harness.stack().undo();
+    EXPECT_EQ(exactPlaces(m_loose, created), before) << "undo again";
 }
 
 TEST_F(GroupMembershipCommandsTest, Ungrouping)

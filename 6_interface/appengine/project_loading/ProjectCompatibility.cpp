@@ -42,7 +42,8 @@ template<class T> std::shared_ptr<const T> pending(const Archive::ObjectRef &ref
     return Archive::getPendingObject(ref).shareAs<T>();
 }
 
-// Selector values 0 and 2 (no bit other than 0x2) need the DMX feature.
+// Selector values 0 and 2 (no bit other than 0x2) need the DMX live-control source: a model
+// without it keeps them neither on the edit preset nor on a preset it recalls.
 bool needsDmxFeature(quint32 selector)
 {
     return (selector & ~quint32(0x2)) == 0;
@@ -178,7 +179,7 @@ void ProjectCompatibility::fixUp() const
         };
         for (const VideoInputKey &key : platform->videoInputs()) {
             if (const VideoInputPreset *input = current->videoInputPreset(key)) {
-                if (!(features & DmxSourceFeature) && needsDmxFeature(input->colourSpace)) {
+                if (!(features & PlatformFeature::DmxLiveControl) && needsDmxFeature(input->colourSpace)) {
                     auto copy = std::make_unique<VideoInputPreset>(*input);
                     copy->colourSpace = 3;
                     edit().setVideoInputPreset(copy);
@@ -225,7 +226,7 @@ void ProjectCompatibility::fixUp() const
                 continue;
             bool available = true;
             const VideoInputPreset *input = preset->videoInputPreset(preset->videoInput);
-            if (!(features & DmxSourceFeature) && input && needsDmxFeature(input->colourSpace))
+            if (!(features & PlatformFeature::DmxLiveControl) && input && needsDmxFeature(input->colourSpace))
                 available = false;
             if (preset->activeAreaPreset && beyondCanvas(preset->activeAreaPreset->area, canvasSize))
                 available = false;

@@ -11,18 +11,18 @@ class PlatformDefinition;
 
 struct ProjectCompatibility
 {
-    // The platform feature bits read here.
+    // Platform feature bits read here. The live-control sources, and with the DMX source the preset
+    // input selector values 0 and 2, are read by PlatformFeature's bits, the ones the Control
+    // panel offers the sources by.
     static constexpr quint64 LowLatencyFeature = 0x1;
-    static constexpr quint64 DmxSourceFeature = 0x2; // the preset input selector values 0 and 2
     static constexpr quint64 PixelInterpolationFeature = 0x40;
     static constexpr quint64 SubFixturesFeature = 0x400000;
 
     // True when the project can run on the platform; otherwise false with the first reason, as a
     // translated message (the string is left alone on success). Changes nothing.
     bool check(QString &message) const;
-    // The seven fix-ups in their order (a live-control source stays when the platform offers it,
-    // by the bits PlatformFeature names, the ones its panel offers the sources by); needs the caller's open edit
-    // transaction and the project's fixed objects. A database error is thrown to the caller.
+    // The seven fix-ups in their order; needs the caller's open edit transaction and the project's
+    // fixed objects. A database error is thrown to the caller.
     void fixUp() const;
 
     const PlatformDefinition *platform = nullptr; // not owned

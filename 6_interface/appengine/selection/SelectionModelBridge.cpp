@@ -88,6 +88,21 @@ void SelectionModelBridge::clear()
     QItemSelectionModel::clear();
 }
 
+void SelectionModelBridge::reset()
+{
+    const QScopedValueRollback<bool> forwarding(m_forwarding, true);
+    QItemSelectionModel::reset();
+    mirror(managerSelection(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+IdChangeSet SelectionModelBridge::selectionOf(const SelectionManager *manager, IdChangeSet::TypeId typeId)
+{
+    IdChangeSet selected;
+    if (manager && manager->selection(typeId).any())
+        selected.ids(typeId) = manager->selection(typeId);
+    return selected;
+}
+
 void SelectionModelBridge::handleSelectionChange(const IdChangeSet &deselected, const IdChangeSet &selected)
 {
     if (m_forwarding)

@@ -26,6 +26,10 @@ public:
     void select(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override;
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override;
     void clear() override;
+    // A model reset (new rows, or the same rows with new texts after a language change) is no
+    // choice of the user's: the view's selection is dropped without telling the manager, then
+    // rebuilt from the manager's selection, which stays as it was.
+    void reset() override;
 
     // Mirrors one announcement of the manager; the owner calls it for every selectionChanged.
     // Ignored while the bridge itself is forwarding.
@@ -48,6 +52,10 @@ protected:
     virtual void commitCollected(SelectionManager::SelectionFlags &flags) = 0;
     // Clears the bridge's archive type in the manager.
     virtual void clearManagerSelection() = 0;
+    // The manager's selected ids of the bridge's archive type.
+    virtual IdChangeSet managerSelection() const = 0;
+    // The ids of the type that the manager holds selected; none without a manager.
+    static IdChangeSet selectionOf(const SelectionManager *manager, IdChangeSet::TypeId typeId);
 
 private:
     // Rows of the accepted ids of a change set, per parent index.

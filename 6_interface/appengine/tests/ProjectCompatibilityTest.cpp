@@ -35,6 +35,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +165,16 @@ std::string check(const PlatformDefinition &platform)
     const bool passed = ProjectCompatibility{&platform, false}.check(message);
     EXPECT_EQ(passed, message == QStringLiteral("untouched"));
     return passed ? "pass" : message.toStdString();
+}
+
+// The definition of every hardware model, by name.
+std::vector<std::pair<const char *, std::shared_ptr<PlatformDefinition>>> everyModel()
+{
+    return {
+        {"Casko", std::make_shared<CaskoPlatformDefinition>()}, {"Dunlo", std::make_shared<DunloPlatformDefinition>()},
+        {"Ferro", std::make_shared<FerroPlatformDefinition>()}, {"Varro", std::make_shared<VarroPlatformDefinition>()},
+        {"Orlen", std::make_shared<OrlenPlatformDefinition>()},
+    };
 }
 
 TEST(ProjectCompatibilityTest, CheckRefusesWithTheFirstReason)
@@ -369,14 +382,14 @@ TEST(ProjectCompatibilityTest, EditPresetFixUps)
         EXPECT_EQ(states, (std::vector<VideoInputKey>{Sdi, Hdmi}));
     }
 
-    // With the DMX bit the selector stays.
+    // With the DMX source the selector stays.
     CompatibilityProject project;
     edit<Preset>(editPresetRef, [&](Preset &preset) {
         auto sdi = std::make_unique<VideoInputPreset>(Sdi);
         sdi->colourSpace = 0;
         preset.setVideoInputPreset(sdi);
     });
-    fixUp(TestPlatform(0x2));
+    fixUp(TestPlatform(PlatformFeature::DmxLiveControl));
     EXPECT_EQ(committed<Preset>(editPresetRef).videoInputPreset(Sdi)->colourSpace, 0u);
 }
 
@@ -392,8 +405,8 @@ TEST(ProjectCompatibilityTest, AnEditPresetThePlatformFitsStaysAsStored)
         quint32 selector;
     };
     const Row rows[] = {
-        {"without the DMX bit, a selector it replaced", 0, 2},
-        {"with the DMX bit, a selector it keeps", 0x2, 0},
+        {"without the DMX source, a selector it replaced", 0, 2},
+        {"with the DMX source, a selector it keeps", PlatformFeature::DmxLiveControl, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -464,8 +477,45 @@ TEST(ProjectCompatibilityTest, PresetAvailability)
     EXPECT_EQ(kept.videoInput, Dvi);
     EXPECT_TRUE(kept.videoInputPreset(Dvi));
 
-    fixUp(TestPlatform(0x2));
+    fixUp(TestPlatform(PlatformFeature::DmxLiveControl));
     EXPECT_TRUE(available(dmxSelector));
+}
+
+// A preset's input selector 0 or 2 stays, on the edit preset and on a recorded preset, exactly on
+// the models that offer the DMX source, whatever other feature shares the bit the selector was
+// once read by (0x2, the viewport's here): Varro and Orlen keep it, Ferro does not.
+TEST(ProjectCompatibilityTest, TheDmxSelectorsFollowTheDmxSource)
+{
+    const auto keptOn = [](const PlatformDefinition &platform) {
+        CompatibilityProject project;
+        const VideoInputKey input = platform.videoInputs().front();
+        const auto selector = [&](quint32 value) {
+            return [=](Preset &preset) {
+                auto record = std::make_unique<VideoInputPreset>(input);
+                record->colourSpace = value;
+                preset.setVideoInputPreset(record);
+                preset.setVideoInput(input);
+            };
+        };
+        edit<Preset>(editPresetRef, selector(2));
+        const quint32 recorded = project.addPreset(selector(0));
+        fixUp(platform);
+        const quint32 editSelector = committed<Preset>(editPresetRef).videoInputPreset(input)->colourSpace;
+        EXPECT_TRUE(editSelector == 2 || editSelector == 3) << editSelector;
+        const bool available =
+            committed<Preset>(Archive::ObjectRef(Archive::CURRENT_DATABASE, PRESET_ARRAY_ID, recorded)).recorded;
+        EXPECT_EQ(available, editSelector == 2) << "the edit preset and the recorded one differ";
+        return editSelector == 2;
+    };
+    EXPECT_FALSE(keptOn(TestPlatform(PlatformFeature::ViewportEditing)));
+    EXPECT_TRUE(keptOn(TestPlatform(PlatformFeature::DmxLiveControl)));
+
+    for (const auto &[name, platform] : everyModel()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(keptOn(*platform), (platform->features & PlatformFeature::DmxLiveControl) != 0);
+    }
+    EXPECT_TRUE(keptOn(VarroPlatformDefinition()));
+    EXPECT_FALSE(keptOn(FerroPlatformDefinition()));
 }
 
 // The profile after the fix-ups of a project that chose the protocol: kept, or reset whole.
@@ -517,15 +567,10 @@ TEST(ProjectCompatibilityTest, LiveControlSources)
 // every model, what the panel lets the user choose survives the next load.
 TEST(ProjectCompatibilityTest, EverySourceTheModelOffersSurvivesTheLoad)
 {
-    const std::pair<const char *, std::shared_ptr<PlatformDefinition>> models[] = {
-        {"Casko", std::make_shared<CaskoPlatformDefinition>()}, {"Dunlo", std::make_shared<DunloPlatformDefinition>()},
-        {"Ferro", std::make_shared<FerroPlatformDefinition>()}, {"Varro", std::make_shared<VarroPlatformDefinition>()},
-        {"Orlen", std::make_shared<OrlenPlatformDefinition>()},
-    };
     const std::pair<quint32, quint64> sources[] = {{1, PlatformFeature::DmxLiveControl},
                                                    {2, PlatformFeature::ArtNetLiveControl},
                                                    {3, PlatformFeature::SacnLiveControl}};
-    for (const auto &[name, platform] : models) {
+    for (const auto &[name, platform] : everyModel()) {
         for (const auto &[protocol, offered] : sources) {
             SCOPED_TRACE(std::string(name) + " source " + std::to_string(protocol));
             EXPECT_EQ(liveControlSourceKept(*platform, protocol), (platform->features & offered) != 0);

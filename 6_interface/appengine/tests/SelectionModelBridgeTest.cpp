@@ -107,6 +107,7 @@ protected:
         journal.push_back("clear");
         m_manager.clear(Fixtures);
     }
+    IdChangeSet managerSelection() const override { return selectionOf(&m_manager, Fixtures); }
 
 private:
     SelectionManager &m_manager;
@@ -294,6 +295,33 @@ TEST_F(SelectionModelBridgeTest, ClearReachesTheManager)
     EXPECT_EQ(managerJournal, (std::vector<std::string>{"10 / -"}));
     EXPECT_EQ(viewRows(), "-");
     EXPECT_EQ(managerIds(), "-");
+}
+
+// A model reset (a language change resets a list so that the view fetches its texts again, a
+// reload) is no choice of the user's: the manager keeps its selection and the view shows it again
+// on the rows the model has after the reset.
+TEST_F(SelectionModelBridgeTest, AModelResetKeepsTheManagersSelectionAndShowsItAgain)
+{
+    click(2);
+    click(7, Qt::ControlModifier);
+    ASSERT_EQ(managerIds(), "5,10");
+    forget();
+    std::vector<ArchiveObjectModel::Row> rows;
+    for (Archive::ObjectId id : rowIds)
+        rows.push_back({id, QStringLiteral("Fixture %1").arg(id), {}});
+    model.reloadRows(rows);
+    EXPECT_EQ(managerIds(), "5,10");
+    EXPECT_TRUE(managerJournal.empty()) << "the manager announced a change";
+    EXPECT_EQ(viewRows(), "2,7");
+
+    // After a reset without some of the rows, the view shows the selected ids it still has.
+    model.clearRows();
+    EXPECT_EQ(managerIds(), "5,10");
+    EXPECT_EQ(viewRows(), "-");
+    rows.erase(rows.begin() + 2); // id 10
+    model.reloadRows(rows);
+    EXPECT_EQ(managerIds(), "5,10");
+    EXPECT_EQ(viewRows(), "6");
 }
 
 TEST_F(SelectionModelBridgeTest, ClearWhileForwardingClearsOnlyTheView)

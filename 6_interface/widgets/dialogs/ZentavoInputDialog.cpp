@@ -2,17 +2,26 @@
 
 #include "appengine/drawing/DrawingUtilities.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QVBoxLayout>
 
 ZentavoInputDialog::ZentavoInputDialog(QWidget *parent)
-    : ZentavoDialog(parent), m_label(new QLabel(this)), m_lineEdit(new QLineEdit(this))
+    : ZentavoDialog(parent),
+      m_label(new QLabel(this)),
+      m_lineEdit(new QLineEdit(this)),
+      m_note(new QLabel(this)),
+      m_maxLength(m_lineEdit->maxLength())
 {
     setOption(HighlightOnShow, true);
     m_label->setObjectName(QStringLiteral("inputLabel"));
     m_lineEdit->setObjectName(QStringLiteral("inputLineEdit"));
+    m_note->setObjectName(QStringLiteral("inputNote"));
+    m_note->setWordWrap(true);
+    m_note->hide();
+    connect(m_lineEdit, &QLineEdit::textEdited, this, [this] { holdToMaximum(); });
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("inputButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
@@ -20,6 +29,7 @@ ZentavoInputDialog::ZentavoInputDialog(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
     layout->addWidget(m_lineEdit);
+    layout->addWidget(m_note);
     layout->addWidget(buttons);
     layout->addStretch(1);
     setMinimumSize(int(dpiScaled(300)), 0);
@@ -35,7 +45,11 @@ void ZentavoInputDialog::setLabelText(const QString &text)
 
 void ZentavoInputDialog::setText(const QString &text)
 {
-    m_lineEdit->setText(text);
+    m_note->hide();
+    if (text.length() > m_maxLength)
+        cutTo(text.left(m_maxLength), m_maxLength);
+    else
+        m_lineEdit->setText(text);
 }
 
 QString ZentavoInputDialog::text() const
@@ -50,7 +64,33 @@ void ZentavoInputDialog::setEchoMode(QLineEdit::EchoMode mode)
 
 void ZentavoInputDialog::setMaxLength(int length)
 {
-    m_lineEdit->setMaxLength(length);
+    m_maxLength = qMax(0, length);
+    const QString text = m_lineEdit->text();
+    if (text.length() > m_maxLength)
+        cutTo(text.left(m_maxLength), qMin(m_lineEdit->cursorPosition(), m_maxLength));
+}
+
+void ZentavoInputDialog::holdToMaximum()
+{
+    QString text = m_lineEdit->text();
+    const int excess = text.length() - m_maxLength;
+    if (excess <= 0) {
+        m_note->hide();
+        return;
+    }
+    const int cursor = m_lineEdit->cursorPosition();
+    const int from = qMax(0, cursor - excess);
+    text.remove(from, excess);
+    cutTo(text.left(m_maxLength), from);
+}
+
+void ZentavoInputDialog::cutTo(const QString &text, int cursor)
+{
+    m_lineEdit->setText(text);
+    m_lineEdit->setCursorPosition(cursor);
+    m_note->setText(QCoreApplication::translate("ZentavoInputDialog", "At most %n characters: the rest was left out.",
+                                                nullptr, m_maxLength));
+    m_note->show();
 }
 
 int ZentavoInputDialog::exec()

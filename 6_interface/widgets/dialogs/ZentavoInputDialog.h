@@ -1,7 +1,9 @@
 #pragma once
 // The dialog that asks for one line of text: a prompt, a line edit and OK / Cancel, application
 // modal, its body flashing when shown. exec() runs its own event loop and returns 1 (OK, Return)
-// or 0 (Cancel, Escape). Main thread.
+// or 0 (Cancel, Escape). The text is held to the maximum length; an entry or a given text cut to
+// it is said so below the line edit ("inputNote"), so that a long name is not shortened without a
+// word. Main thread.
 
 #include "widgets/dialogs/ZentavoDialog.h"
 
@@ -20,7 +22,9 @@ public:
     void setText(const QString &text);
     QString text() const;
     void setEchoMode(QLineEdit::EchoMode mode);
+    // In characters; a longer text is cut to it at once, and said so.
     void setMaxLength(int length);
+    int maxLength() const { return m_maxLength; }
 
     int exec() override;
     void accept() override;
@@ -35,7 +39,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // An edit that made the text longer than the maximum loses the characters it inserted beyond
+    // it (those before the cursor), as a line edit's own maximum would drop them.
+    void holdToMaximum();
+    void cutTo(const QString &text, int cursor);
+
     QLabel *m_label;
     QLineEdit *m_lineEdit;
+    QLabel *m_note;
+    int m_maxLength;
     QEventLoop *m_loop = nullptr;
 };

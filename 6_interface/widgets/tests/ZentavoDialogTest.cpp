@@ -8,9 +8,11 @@
 #include "testing/Grabs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopWidget>
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,8 +284,11 @@ TEST_P(InputDialogAnswers, GetTextAnswers)
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("inputLineEdit"));
         EXPECT_EQ(edit->selectedText(), QStringLiteral("Untitled")); // all selected: typing replaces
-        EXPECT_EQ(edit->maxLength(), 10);
         QTest::keyClicks(edit, QStringLiteral("Show 12345678"));
+        // Held to the maximum of 10, and said so.
+        EXPECT_EQ(edit->text(), QStringLiteral("Show 12345"));
+        const auto *note = dialog->findChild<QLabel *>(QStringLiteral("inputNote"));
+        EXPECT_TRUE(note && note->isVisible()) << "the cut is said";
         answered = true;
         answer.answer(dialog);
     });
@@ -317,6 +322,83 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"Escape", [](ZentavoInputDialog *d) { QTest::keyClick(d->focusWidget(), Qt::Key_Escape); }, false,
                QString()}),
     [](const ::testing::TestParamInfo<Answer> &info) { return std::string(info.param.name); });
+
+// A name longer than the maximum, pasted, typed or given, is cut to the maximum and the dialog
+// says so below the line edit; an entry that fits says nothing, and the note goes with the next
+// edit that fits. Characters typed into a full line are dropped where they were typed, the rest
+// of the text kept.
+TEST(ZentavoInputDialog, ATextCutToTheMaximumIsSaidSo)
+{
+    const QString longName = QString(QStringLiteral("Main stage left wing ")).repeated(15); // 315 characters
+    ASSERT_EQ(longName.length(), 315);
+    const auto noteOf = [](ZentavoInputDialog &dialog) {
+        return dialog.findChild<QLabel *>(QStringLiteral("inputNote"));
+    };
+    const auto editOf = [](ZentavoInputDialog &dialog) {
+        return dialog.findChild<QLineEdit *>(QStringLiteral("inputLineEdit"));
+    };
+    const struct
+    {
+        const char *name;
+        QString initial;
+        std::function<void(QLineEdit *)> entry;
+        QString expected;
+        bool said;
+    } cases[] = {
+        {"a pasted 315-character name", QStringLiteral("Show.zvb"),
+         [&](QLineEdit *edit) {
+             QApplication::clipboard()->setText(longName);
+             QTest::keySequence(edit, QKeySequence::Paste);
+         },
+         longName.left(100), true},
+        {"a typed 315-character name", QStringLiteral("Show.zvb"),
+         [&](QLineEdit *edit) { QTest::keyClicks(edit, longName); }, longName.left(100), true},
+        {"a given 315-character name", longName, [](QLineEdit *) {}, longName.left(100), true},
+        {"a 100-character name", QStringLiteral("Show.zvb"),
+         [&](QLineEdit *edit) { QTest::keyClicks(edit, longName.left(100)); }, longName.left(100), false},
+        {"a character typed into a full line, before its end", longName.left(100),
+         [](QLineEdit *edit) {
+             edit->setCursorPosition(4);
+             QTest::keyClick(edit, Qt::Key_X);
+         },
+         longName.left(100), true},
+        {"a cut, then a character taken away", QStringLiteral("Show.zvb"),
+         [&](QLineEdit *edit) {
+             QTest::keyClicks(edit, longName.left(101));
+             QTest::keyClick(edit, Qt::Key_Backspace);
+         },
+         longName.left(99), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZentavoInputDialog dialog;
+        dialog.setText(c.initial);
+        dialog.setMaxLength(100);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QLineEdit *edit = editOf(dialog);
+        ASSERT_NE(noteOf(dialog), nullptr) << "no note below the line edit";
+        c.entry(edit);
+        EXPECT_EQ(dialog.text().toStdString(), c.expected.toStdString());
+        EXPECT_EQ(noteOf(dialog)->isVisible(), c.said);
+        if (c.said) {
+            EXPECT_EQ(noteOf(dialog)->text().toStdString(), "At most 100 characters: the rest was left out.");
+            // The note is drawn: its area of the grab holds more than the bare body (taken beside
+            // it, as the body may still flash).
+            const QImage grab = Grabs::image(dialog.grab());
+            const int scale = grab.width() / dialog.width();
+            const QRect note(noteOf(dialog)->mapTo(&dialog, QPoint(0, 0)) * scale, noteOf(dialog)->size() * scale);
+            const QColor body = grab.pixelColor(note.left() - 1, note.center().y());
+            int drawn = 0;
+            for (int y = note.top(); y <= note.bottom(); ++y)
+                for (int x = note.left(); x <= note.right(); ++x)
+                    drawn += grab.pixelColor(x, y) != body ? 1 : 0;
+            if (drawn == 0)
+                ADD_FAILURE() << "the note is not drawn: "
+                              << Grabs::keep(grab, QStringLiteral("input-dialog-note")).toStdString();
+        }
+    }
+}
 
 TEST(ZentavoInputDialog, IsApplicationModalWithAMinimumWidth)
 {

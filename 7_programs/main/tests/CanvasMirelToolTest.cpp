@@ -5,6 +5,7 @@
 
 #include "engine_record/ToolSet.h"
 #include "main/CanvasMirelTool.h"
+#include "mirel/MirelInterface.h"
 #include "mirel/PanelParameterHooks.h"
 #include "widgets/canvas/MirelModeTool.h"
 
@@ -12,6 +13,8 @@
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -89,4 +92,35 @@ TEST_F(CanvasMirelToolTest, ResetQuestionsAnswerYesOnlyForYes)
         EXPECT_EQ(MirelToolHooks::instance().askReset(QStringLiteral("Reset Selected Seams?"), QStringLiteral("t")),
                   answer == QMessageBox::Yes);
     }
+}
+
+// Every adjustment the tool asks of the engine (a seam or module nudge, a reset of held types or
+// of the selection) is a change that committing or discarding then asks about; a redraw is none.
+TEST_F(CanvasMirelToolTest, AdjustmentsThroughTheHooksAreChangesToAskAbout)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> request;
+        bool change;
+    } cases[] = {
+        {"a redraw", [] { MirelToolHooks::instance().requestMirelRedraw(MirelRedrawRequest()); }, false},
+        {"a seam nudge", [] { MirelToolHooks::instance().requestSeamAdjustment(50, 1); }, true},
+        {"a module nudge", [] { MirelToolHooks::instance().requestModuleAdjustment(5, 4, 255, 0, 0); }, true},
+        {"a reset of a type", [] { MirelToolHooks::instance().requestAdjustmentReset(1, 0, 0, 0); }, true},
+        {"a reset of the seams", [] { MirelToolHooks::instance().requestMirelReset(true); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        app().finishMirelMode(false, QString());
+        app().enterMirelMode();
+        c.request();
+        EXPECT_EQ(app().hasMirelAdjustments(), c.change);
+        headless().clear();
+        headless().scriptAnswer(QMessageBox::Ok);
+        app().discardMirelMode();
+        EXPECT_EQ(headless().boxes().size(), c.change ? 1u : 0u);
+        EXPECT_FALSE(app().hasMirelAdjustments());
+    }
+    app().engine().toolSet->stateMachine->processPendingEvents();
 }

@@ -13,6 +13,7 @@
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/VideoModeState.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -78,6 +79,9 @@ protected:
     }
 };
 
+// Committing or discarding asks its question once the panels' adjustments changed (here by a
+// paste of Mirel settings, which the panels take at once); with nothing changed the mode ends at
+// once, without a question that would warn of changes that cannot be undone.
 TEST_F(MirelModeControlTest, EnterAndFinishWithTheQuestion)
 {
     app().enterMirelMode();
@@ -88,41 +92,77 @@ TEST_F(MirelModeControlTest, EnterAndFinishWithTheQuestion)
     EXPECT_TRUE(mirelState().modeActive);
     EXPECT_TRUE(inMirelState());
 
+    const auto paste = [] {
+        QApplication::clipboard()->clear();
+        app().pasteMirel();
+    };
     struct Row
     {
         const char *name;
+        std::function<void()> adjust;
         std::function<void()> finish;
         int answer;
+        bool asked;
         bool ended;
         QString call;
     };
     const std::vector<Row> rows = {
-        {"commit cancelled", [] { app().commitMirelMode(); }, QMessageBox::Cancel, false, QString()},
-        {"discard cancelled", [] { app().discardMirelMode(); }, QMessageBox::Cancel, false, QString()},
-        {"commit", [] { app().commitMirelMode(); }, QMessageBox::Ok, true,
+        {"commit, nothing changed",
+         {},
+         [] { app().commitMirelMode(); },
+         QMessageBox::Cancel,
+         false,
+         true,
          QStringLiteral("finaliseMirelAdjustments 1")},
-        {"discard", [] { app().discardMirelMode(); }, QMessageBox::Ok, true,
+        {"discard, nothing changed",
+         {},
+         [] { app().discardMirelMode(); },
+         QMessageBox::Cancel,
+         false,
+         true,
          QStringLiteral("finaliseMirelAdjustments 0")},
+        {"commit cancelled", paste, [] { app().commitMirelMode(); }, QMessageBox::Cancel, true, false, QString()},
+        {"discard cancelled", paste, [] { app().discardMirelMode(); }, QMessageBox::Cancel, true, false, QString()},
+        {"commit", paste, [] { app().commitMirelMode(); }, QMessageBox::Ok, true, true,
+         QStringLiteral("finaliseMirelAdjustments 1")},
+        {"discard", paste, [] { app().discardMirelMode(); }, QMessageBox::Ok, true, true,
+         QStringLiteral("finaliseMirelAdjustments 0")},
+        // A change before the mode was entered again while it ran still counts.
+        {"discard after entering again",
+         [paste] {
+             paste();
+             app().enterMirelMode();
+         },
+         [] { app().discardMirelMode(); }, QMessageBox::Ok, true, true, QStringLiteral("finaliseMirelAdjustments 0")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        // From a mode that was left: the changes of the row before are not this one's.
+        finishMirel();
         app().enterMirelMode();
         ASSERT_TRUE(inMirelState());
+        if (row.adjust)
+            row.adjust();
+        EXPECT_EQ(app().hasMirelAdjustments(), bool(row.adjust));
         headless().clear();
         app().calls.clear();
         headless().scriptAnswer(row.answer);
         row.finish();
-        ASSERT_EQ(headless().boxes().size(), 1u);
-        EXPECT_EQ(headless().boxes()[0].title, QStringLiteral("Exit MIREL Mode"));
-        EXPECT_TRUE(headless().boxes()[0].text.endsWith(QStringLiteral("Mirel Mode changes? This action cannot be "
-                                                                       "undone.")));
+        ASSERT_EQ(headless().boxes().size(), row.asked ? 1u : 0u);
+        if (row.asked) {
+            EXPECT_EQ(headless().boxes()[0].title, QStringLiteral("Exit MIREL Mode"));
+            EXPECT_TRUE(headless().boxes()[0].text.endsWith(
+                QStringLiteral("Mirel Mode changes? This action cannot be undone.")));
+        }
         EXPECT_EQ(mirelState().modeActive, !row.ended);
         EXPECT_EQ(inMirelState(), !row.ended);
         EXPECT_EQ(app().calls, row.call.isEmpty() ? QStringList() : QStringList{row.call});
+        EXPECT_EQ(app().hasMirelAdjustments(), !row.ended) << "a mode left has nothing adjusted";
     }
 
-    // An empty question ends the mode without a box.
+    // An empty question ends the mode without a box, changed or not.
     app().enterMirelMode();
+    paste();
     headless().clear();
     app().finishMirelMode(true, QString());
     EXPECT_TRUE(headless().boxes().empty());
@@ -301,11 +341,15 @@ TEST_F(MirelModeControlTest, ExportToRealFiles)
 TEST_F(MirelModeControlTest, ImportFromRealFiles)
 {
     QTemporaryDir folder;
+    // Each import from a mode just entered: what was pasted is the mode's change, a refusal none.
     const auto importFrom = [](const QString &path) {
+        finishMirel();
+        app().enterMirelMode();
         headless().clear();
         app().pastedMirelData.clear();
         headless().scriptFileName(path);
         app().importMirel();
+        EXPECT_EQ(app().hasMirelAdjustments(), !app().pastedMirelData.empty());
     };
     const auto write = [&folder](const QString &name, const QByteArray &data) {
         const QString path = folder.filePath(name);

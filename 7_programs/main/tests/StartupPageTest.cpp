@@ -185,7 +185,7 @@ TEST(StartupPage, TextInputIsTheInputDialog)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New Project"));
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("inputLineEdit"));
-        EXPECT_EQ(edit->maxLength(), 100);
+        EXPECT_EQ(dialog->maxLength(), 100);
         edit->setText(QStringLiteral("Show"));
         dialog->accept();
     });

@@ -1,9 +1,13 @@
 // The main window of the unit's program with a project open on the screens of the unit's display:
 // the whole work area fits them, nothing of it lies beyond the screen's edge, also after the
-// operator went through the settings screen's pages.
+// operator went through the settings screen's pages; on 1920x1080 the canvas's tool bar shows all
+// of its buttons, none in its "»" menu.
 #include "management_app_local/tests/E2eWindowSupport.h"
 
+#include "engine_record/ToolSet.h"
 #include "testing/Grabs.h"
+#include "widgets/canvas/CanvasFixture.h"
+#include "widgets/canvas/CanvasScene.h"
 #include "widgets/menu/MenuWidget.h"
 #include "widgets/settings/FixturePacksWidget.h"
 #include "widgets/settings/SettingsWidget.h"
@@ -14,6 +18,7 @@
 #include <QSize>
 #include <QStackedWidget>
 #include <QStringList>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -93,6 +98,89 @@ void expectFitsTheScreens()
         }
     }
     window().resize(1920, 1080);
+}
+
+// The tool bar's actions that show no button of their own (those in its "»" menu), by text.
+std::string actionsOutOfView(const QToolBar *bar)
+{
+    std::string hidden;
+    for (QAction *action : bar->actions()) {
+        if (action->isSeparator() || !action->isVisible()) {
+            continue;
+        }
+        const QWidget *button = bar->widgetForAction(action);
+        if (!button || !button->isVisible() || !bar->rect().contains(button->geometry())) {
+            hidden += "\"" + action->text().toStdString() + "\" ";
+        }
+    }
+    return hidden;
+}
+
+// On the unit's 1920x1080 screen the canvas's tool bar shows every one of its buttons, the zoom
+// buttons at its end among them, none in the "»" menu; the same with the side column hidden
+// and shown again.
+void expectTheCanvasToolBarFits()
+{
+    window().setWindowState(Qt::WindowNoState);
+    window().resize(1920, 1080);
+    ASSERT_TRUE(pumpUntil([] { return window().size() == QSize(1920, 1080); }, 10000))
+        << window().width() << "x" << window().height();
+    auto *bar = child<QToolBar>(QStringLiteral("canvasToolBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return bar->isVisible(); }, 10000)) << "the canvas tool bar";
+    const auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    std::string missing;
+    // The tool bar lays its buttons out from the event loop.
+    pumpUntil([&] { return actionsOutOfView(bar).empty(); }, 2000);
+    missing = actionsOutOfView(bar);
+    // Kept beside the output as "<case>-NN-canvas-tool-bar.png".
+    grabStep(QStringLiteral("canvas-tool-bar"));
+    if (!missing.empty() || (extension && extension->isVisible())) {
+        std::string row;
+        for (const char *name : {"mainTabBar", "canvasToolBar", "rightToolBar", "sideColumn"}) {
+            if (const QWidget *widget = child<QWidget>(QString::fromLatin1(name))) {
+                row += std::string(name) + " " + std::to_string(widget->width()) + " (hint " +
+                    std::to_string(widget->sizeHint().width()) + ") ";
+            }
+        }
+        ADD_FAILURE()
+            << "in the \u00bb menu: " << missing << "\n"
+            << row
+            << Grabs::keep(Grabs::image(window().grab()), QStringLiteral("E2eWindowFit-canvas-tool-bar")).toStdString();
+    }
+}
+
+TEST(E2eWindowFit, TheCanvasToolBarFitsTheScreenWhole)
+{
+    launched();
+    createProject(QStringLiteral("Fit Tool Bar"));
+    // The start page again whatever happens: the next case begins there.
+    struct Closing
+    {
+        ~Closing()
+        {
+            if (app().currentProject()) {
+                closeProject();
+            }
+        }
+    } closing;
+    {
+        SCOPED_TRACE("a new project");
+        expectTheCanvasToolBarFits();
+    }
+    // With an undo entry (the undo button then names it) and a fixture chosen (its panels in the
+    // side column).
+    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
+    canvasClick(QPointF(200, 200));
+    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
+    leaveTask();
+    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixtureIds().back()));
+    ASSERT_NE(item, nullptr);
+    canvasClick(item->sceneBoundingRect().center());
+    {
+        SCOPED_TRACE("a fixture placed and chosen");
+        expectTheCanvasToolBarFits();
+    }
 }
 
 TEST(E2eWindowFit, TheWorkAreaWithAProjectFitsTheScreen)

@@ -15,6 +15,7 @@
 #include "engine_record/ToolSet.h"
 #include "engine_record/ZentavoAppEngine.h"
 #include "main_work_area/EngineDiscoveredPanelsWidget.h"
+#include "management_app_local/DevelopmentRun.h"
 #include "models/PanelModel.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
 #include "panel_simulator/PanelSimulator.h"
@@ -25,6 +26,7 @@
 #include "widgets/devices/DiscoveredPanelsChipWidget.h"
 #include "widgets/devices/OnlinePanelsWidget.h"
 #include "zentavo_objects/Fixture.h"
+#include "zentavo_objects/FixtureTemplateNames.h"
 #include "zentavo_objects/NodeAddress.h"
 #include "zentavo_objects/Panel.h"
 #include "zentavo_objects/WellKnownObjects.h"
@@ -50,6 +52,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -226,6 +229,44 @@ protected:
         }
     }
 };
+
+// A fresh project on the wall, no fixture placed: every node the wall announces (its 208 cards'
+// 221 nodes, the distribution unit among them) is found and in the project, and the distribution
+// unit has the fixture its manager makes for it in every project; the status line counts no panel
+// assigned to a fixture.
+TEST_F(E2eWindowPanels, AFreshProjectCountsNoPanelAssignedToAFixture)
+{
+    createProject(QStringLiteral("Fresh counts"));
+    ASSERT_FALSE(HasFatalFailure());
+    const PanelController *controller = app().panelController();
+    ASSERT_NE(controller, nullptr);
+    int nodes = 0;
+    std::vector<NodeAddress> units;
+    for (const SimulatedCard &card : wall()->simulator()->wall().cards) {
+        for (const SimulatedNode &node : card.nodes) {
+            ++nodes;
+            if (node.subSlot == 0 && node.key == dorskFixTemplateKey) {
+                quint64 address = 0;
+                for (quint8 byte : card.mac) {
+                    address = (address << 8) | byte;
+                }
+                units.emplace_back(address << 16);
+            }
+        }
+    }
+    ASSERT_EQ(units.size(), 1u);
+    const auto unitHasItsFixture = [&] {
+        const std::optional<PanelController::NodeState> state = controller->nodeState(units.front());
+        return state && state->fixtureId >= 0;
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        const PanelCounts counts = countPanels(*controller);
+        return counts.found == nodes && counts.inProject == nodes && unitHasItsFixture();
+    })) << "found "
+        << countPanels(*controller).found << ", in the project " << countPanels(*controller).inProject << " of "
+        << nodes << "; the distribution unit " << (unitHasItsFixture() ? "with" : "without") << " its fixture";
+    EXPECT_EQ(countPanels(*controller).assigned, 0);
+}
 
 TEST_F(E2eWindowPanels, OnlineTableShowsTheWallsCardsAndACardPulledOffAndBack)
 {

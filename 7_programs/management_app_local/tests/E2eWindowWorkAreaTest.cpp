@@ -5,6 +5,7 @@
 #include "management_app_local/tests/E2eWindowSupport.h"
 
 #include "appengine/selection/ZentavoSelectionManager.h"
+#include "appengine/settings/ZentavoPreferences.h"
 #include "engine_record/ToolSet.h"
 #include "main_work_area/MainWidget.h"
 #include "property_widgets/CanvasPropertiesWidget.h"
@@ -12,6 +13,7 @@
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
+#include "widgets/language/LanguagePicker.h"
 #include "widgets/style/ZentavoStyle.h"
 
 #include "vortan_widgets/Popover.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QStackedWidget>
 #include <QTest>
@@ -110,6 +113,28 @@ void expectColumnBesideTheCanvas(const QImage &grab)
     }
 }
 
+// A fixture of the library placed on the canvas, the task left, and the fixture chosen by a click
+// on it; *fixture is its id.
+void placeAndChooseFixture(quint32 *fixture)
+{
+    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
+    canvasClick(QPointF(200, 200));
+    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
+    leaveTask();
+    *fixture = fixtureIds().back();
+    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(*fixture));
+    ASSERT_NE(item, nullptr);
+    const auto chosen = [&] {
+        return ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, *fixture);
+    };
+    // A click the canvas did not take (one that met the project's auto-save, for one) is given again.
+    for (int click = 0; click < 5 && !chosen(); ++click) {
+        canvasClick(item->sceneBoundingRect().center());
+        pumpUntil(chosen, 5000);
+    }
+    ASSERT_TRUE(chosen()) << "the fixture was not chosen";
+}
+
 // With a project open and nothing chosen the column stands empty beside the canvas, and the
 // canvas's own panel opens from the "Properties" button; a click on a stage of the pipeline strip
 // puts that stage's panel into the column and a click on the strip's empty part takes it out;
@@ -151,16 +176,9 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
     EXPECT_TRUE(pumpUntil([] { return shownPanels().empty(); })) << shownPanels();
 
     // A fixture placed, then chosen by a click on the canvas.
-    chooseFromLibrary(FixTemplateKey(0x02, 0x01, 0x0CA1));
-    canvasClick(QPointF(200, 200));
-    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
-    leaveTask();
-    const quint32 fixture = fixtureIds().back();
-    const CanvasFixture *item = app().engine().toolSet->canvasScene->canvasFixture(qint32(fixture));
-    ASSERT_NE(item, nullptr);
-    canvasClick(item->sceneBoundingRect().center());
-    ASSERT_TRUE(pumpUntil(
-        [&] { return ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, fixture); }));
+    quint32 fixture = 0;
+    placeAndChooseFixture(&fixture);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(pumpUntil([] { return shownPanels() == "FixturePropertiesWidget OverridePropertiesWidget"; }))
         << shownPanels();
     const QRect columnShown = placeInWindow(side);
@@ -186,6 +204,69 @@ TEST(E2eWindowWorkArea, TheSideColumnFollowsWhatIsChosenBesideTheCanvas)
     EXPECT_EQ(shownPanels(), "FixturePropertiesWidget OverridePropertiesWidget");
     expectColumnBesideTheCanvas(grabStep(QStringLiteral("properties-shown")));
     closeProject();
+}
+
+// The work area's language picker, chosen as the operator chooses with the keys: the picker's
+// current entry moved to the language's.
+void chooseLanguage(const QString &code)
+{
+    auto *picker = window().findChild<MainWidget *>()->findChild<LanguagePicker *>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible()) << "the status bar's picker";
+    const int row = picker->findData(code);
+    ASSERT_GE(row, 0) << code.toStdString();
+    for (int step = 0; step < picker->count() && picker->currentIndex() != row; ++step) {
+        QTest::keyClick(picker, picker->currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
+    }
+    ASSERT_TRUE(pumpUntil(
+        [&] { return ZentavoPreferences::instance()->value(ZentavoPreferences::Language).toString() == code; }, 10000))
+        << "the language " << code.toStdString() << " chosen";
+    // The language change reaches every widget through posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCoreApplication::processEvents();
+}
+
+// A fixture chosen on the canvas, then the language switched to 中文 and back to English with the
+// status bar's picker: the layers button still names the current layer ("Layer 1", not the
+// button's own "Layers"), and the side column still shows the chosen fixture's panels, without
+// a new choice.
+TEST(E2eWindowWorkArea, ALanguageSwitchedAndBackKeepsTheLayerButtonAndTheSideColumn)
+{
+    launched();
+    createProject(QStringLiteral("Languages"));
+    // English and the start page again whatever happens: the next cases read English texts and
+    // begin there.
+    struct English
+    {
+        ~English()
+        {
+            ZentavoPreferences::instance()->setValue(ZentavoPreferences::Language, QStringLiteral("en-GB"));
+            if (app().currentProject()) {
+                closeProject();
+            }
+        }
+    } english;
+    quint32 fixture = 0;
+    placeAndChooseFixture(&fixture);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string chosen = "FixturePropertiesWidget OverridePropertiesWidget";
+    ASSERT_TRUE(pumpUntil([&] { return shownPanels() == chosen; })) << shownPanels();
+    ASSERT_NE(MainWidget::layersAction, nullptr);
+    EXPECT_EQ(MainWidget::layersAction->text().toStdString(), "Layer 1");
+    grabStep(QStringLiteral("english"));
+
+    chooseLanguage(QStringLiteral("zh-CN"));
+    ASSERT_FALSE(HasFatalFailure());
+    grabStep(QStringLiteral("chinese"));
+    EXPECT_EQ(MainWidget::layersAction->text().toStdString(), "Layer 1") << "in Chinese";
+    chooseLanguage(QStringLiteral("en-GB"));
+    ASSERT_FALSE(HasFatalFailure());
+    grabStep(QStringLiteral("english-again"));
+    EXPECT_EQ(MainWidget::layersAction->text().toStdString(), "Layer 1");
+    EXPECT_EQ(MainWidget::layersAction->toolTip().toStdString(), "Layer 1");
+    EXPECT_TRUE(ZentavoSelectionManager::instance()->isSelected(ZentavoSelectionManager::Fixtures, fixture));
+    EXPECT_EQ(shownPanels(), chosen);
+    expectColumnBesideTheCanvas(grabStep(QStringLiteral("side-column")));
 }
 
 } // namespace

@@ -150,8 +150,8 @@ public:
     bool waitForLog(const QString &text, int boot = 1, int timeoutMs = StartTimeoutMs);
 
     // The panel counts of the unit's last "Panels: N found, M in the project, K assigned to fixtures"
-    // line (the cards found, the project's panels, those assigned to fixtures, as the cards report
-    // them) once they satisfy the condition; nullopt after the time.
+    // line (the nodes found, the project's panels, the panels assigned to fixtures, as the cards
+    // report them) once they satisfy the condition; nullopt after the time.
     std::optional<PanelCounts> waitForPanels(const std::function<bool(const PanelCounts &)> &condition,
                                              int timeoutMs = StartTimeoutMs);
 
