@@ -35,6 +35,10 @@ constexpr size_t NameBytes = 512;
 char s_names[2][NameBytes];
 std::atomic<const char *> s_runningCase{nullptr};
 
+// The test program's own process: a child forked from it (a death test's, or one a case made to
+// crash) ends on its signal without a word, as what watches it expects of its output.
+pid_t s_testProgram = 0;
+
 // Large enough for the handler to run after a stack overflow.
 constexpr size_t AlternateStackBytes = 64 * 1024;
 
@@ -59,13 +63,15 @@ void reportSignal(int number, siginfo_t *info, void *)
         return;
     // A fault comes back to the replaced action with the errno it found.
     const int savedErrno = errno;
-    const char *running = s_runningCase.load(std::memory_order_acquire);
-    writeText("\nThe test program ends on signal ");
-    writeText(WatchedSignals[index].name);
-    writeText(running ? " in " : " outside any case");
-    if (running)
-        writeText(running);
-    writeText("\n");
+    if (getpid() == s_testProgram) {
+        const char *running = s_runningCase.load(std::memory_order_acquire);
+        writeText("\nThe test program ends on signal ");
+        writeText(WatchedSignals[index].name);
+        writeText(running ? " in " : " outside any case");
+        if (running)
+            writeText(running);
+        writeText("\n");
+    }
     // The replaced action takes over. A fault the processor raised comes again when the handler
     // returns, now to that action, with its own address; a sent signal is sent once more, and
     // reaches that action as the handler returns.
@@ -99,6 +105,10 @@ void reportFatalSignals()
     if (installed)
         return;
     installed = true;
+    // A death test's child started again as a program of its own is watched for its output too.
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+        return;
+    s_testProgram = getpid();
     ::testing::UnitTest::GetInstance()->listeners().Append(new CaseNames);
 
     stack_t current{};
