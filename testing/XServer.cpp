@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace testing_support {
 
@@ -24,35 +23,34 @@ bool displayTaken(int display)
 
 XServer::XServer(const QSize &screen)
 {
-    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
     const QString screenText = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
     for (int display = FirstDisplay; display <= LastDisplay; ++display) {
         if (displayTaken(display))
             continue;
+        // -displayfd 1: the server writes its number to standard output once it holds the
+        // number's lock and accepts clients. A server that lost the number to another started at
+        // the same moment writes nothing and ends, so no answer can come from the winner.
         m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"), screenText,
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                       {QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"), screenText, QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         if (!m_server.waitForStarted(StartTimeoutMs)) {
             m_error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
             return;
         }
-        // Another server may take the number at the same moment: that one wins, and this one
-        // ends; the next number is tried.
-        m_display = display;
+        QByteArray announced;
         const QDeadlineTimer deadline(StartTimeoutMs);
-        while (m_server.state() == QProcess::Running && !deadline.hasExpired()) {
-            QProcess probe;
-            probe.start(QStringLiteral("xwininfo"),
-                        {QStringLiteral("-display"), this->display(), QStringLiteral("-root")});
-            // Only while this server runs: an answer may come from the one that won the number.
-            if (probe.waitForFinished(StartTimeoutMs) && probe.exitStatus() == QProcess::NormalExit &&
-                probe.exitCode() == 0 && m_server.state() == QProcess::Running)
-                return;
-            QThread::msleep(50);
+        while (!announced.contains('\n') && m_server.state() == QProcess::Running && !deadline.hasExpired()) {
+            m_server.waitForReadyRead(100);
+            announced += m_server.readAllStandardOutput();
         }
-        m_display = -1;
-        m_error =
-            QStringLiteral("Xvfb on :%1 did not answer: ").arg(display) + QString::fromLocal8Bit(m_server.readAll());
+        if (announced.trimmed() == QByteArray::number(display)) {
+            m_display = display;
+            return;
+        }
+        m_error = QStringLiteral("Xvfb on :%1 did not answer: ").arg(display) +
+            QString::fromLocal8Bit(m_server.readAllStandardError());
         m_server.kill();
         m_server.waitForFinished(StartTimeoutMs);
     }
