@@ -307,8 +307,9 @@ TEST_F(SimulatedLinkTest, FindsTheCoprocessorAgainAfterAnUnplug)
     const int scansBefore = faults.calls("usb.scan");
     coprocessor.unplug();
     ASSERT_TRUE(eventually([&] { return !link.isConnected(); }));
-    // Rescans every second until it is back.
-    ASSERT_TRUE(eventually([&] { return faults.calls("usb.scan") >= scansBefore + 2; }));
+    // Rescans every second until it is back. A scan is counted as it begins: the third has begun
+    // only once the second found nothing, so the plug below cannot reach the second.
+    ASSERT_TRUE(eventually([&] { return faults.calls("usb.scan") >= scansBefore + 3; }));
     uint8_t revision = 0;
     EXPECT_FALSE(link.requestBoardRevision(revision, 1000));
     coprocessor.plug();
