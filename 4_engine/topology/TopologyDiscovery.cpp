@@ -233,7 +233,6 @@ void TopologyDiscovery::update()
     }
     if (connections == m_lastWritten || !state)
         return; // unchanged, or no state to write it to (written once the project has one)
-    m_lastWritten = connections;
     try {
         Archive::EditTransaction transaction;
         auto *editable = Archive::editObject(panelNetworkStateRef).as<PanelNetworkState>();
@@ -241,7 +240,8 @@ void TopologyDiscovery::update()
             return;
         editable->setChannelLoops(connections);
         transaction.commit();
+        m_lastWritten = connections;
     } catch (const Archive::archive_exception &) {
-        // Not retried: the same result is not written again.
+        // Another writer of the network state committed meanwhile: the next round writes again.
     }
 }

@@ -318,6 +318,14 @@ void ProcessorRedundancyManager::handleFrame(const uint8_t *payload, unsigned le
     publishPending(true);
 }
 
+bool ProcessorRedundancyManager::lockState(std::unique_lock<std::mutex> &lock, bool onWorker)
+{
+    if (onWorker)
+        return lockOnWorker(lock);
+    lock.lock();
+    return true;
+}
+
 void ProcessorRedundancyManager::publishPending(bool onWorker)
 {
     // Held across the write, so that writes land in the order their states were taken.
@@ -325,35 +333,49 @@ void ProcessorRedundancyManager::publishPending(bool onWorker)
     std::optional<Redundancy::PublishedState> state;
     {
         std::unique_lock<std::mutex> lock(m_stateLock, std::defer_lock);
-        if (onWorker) {
-            if (!lockOnWorker(lock))
-                return;
-        } else {
-            lock.lock();
-        }
+        if (!lockState(lock, onWorker))
+            return;
         state = m_protocol.takePendingPublication();
     }
-    if (state)
-        writeNetworkState(*state);
+    if (!state || writeNetworkState(*state))
+        return;
+    // A write that met another writer's commit is taken again, with the state of then, at the next
+    // tick: the change that made this one pending may have been the last for a long time.
+    std::unique_lock<std::mutex> lock(m_stateLock, std::defer_lock);
+    if (lockState(lock, onWorker))
+        m_protocol.requestPublication();
 }
 
-void ProcessorRedundancyManager::writeNetworkState(const Redundancy::PublishedState &state)
+bool ProcessorRedundancyManager::writeNetworkState(const Redundancy::PublishedState &state)
 {
     try {
         Archive::EditTransaction transaction;
         auto *networkState = Archive::editObject(failoverNetworkStateRef).as<FailoverNetworkState>();
         if (!networkState)
-            return;
+            return true;
         networkState->active = state.active;
         if (state.partner) {
             networkState->setPartnerRole(state.partner->role);
             networkState->setPartnerSerial(state.partner->serial);
             networkState->setPartnerName(state.partner->name);
         }
-        transaction.commit();
+        return commitNetworkState(transaction, *networkState);
     } catch (const Archive::archive_exception &) {
-        // The next change writes again.
+        // No project to write to: the next start publishes again.
+        return true;
     }
+}
+
+bool ProcessorRedundancyManager::commitNetworkState(Archive::EditTransaction &transaction, const FailoverNetworkState &)
+{
+    try {
+        transaction.commit();
+    } catch (const Archive::archive_exception &error) {
+        if (error.code() == Archive::CommitFailure)
+            return false;
+        throw;
+    }
+    return true;
 }
 
 void ProcessorRedundancyManager::storePartnerDurations()
@@ -377,8 +399,12 @@ void ProcessorRedundancyManager::storePartnerDurations()
             return;
         networkState->setPartnerAbsenceDuration(absence);
         networkState->setPartnerVideoAbsenceDuration(videoAbsence);
-        transaction.commit();
+        if (commitNetworkState(transaction, *networkState))
+            return;
     } catch (const Archive::archive_exception &) {
-        // The next change writes again.
+        return;
     }
+    // The worker's write landed between this edit and its commit: taken again with the durations of
+    // then, since they change only with the partner's state and the next change may be far off.
+    QMetaObject::invokeMethod(this, &ProcessorRedundancyManager::storePartnerDurations, Qt::QueuedConnection);
 }

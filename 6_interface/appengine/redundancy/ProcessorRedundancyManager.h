@@ -28,9 +28,14 @@
 #include <vector>
 
 class CurrentInputLockSource;
+class FailoverNetworkState;
 class FailoverProperties;
 class QThread;
 class QTimer;
+
+namespace Archive {
+class EditTransaction;
+}
 
 namespace Hardware {
 class RawInterface;
@@ -105,6 +110,12 @@ signals:
     // On the worker, when the partner durations changed.
     void failoverStateUpdated();
 
+protected:
+    // Commits an edit of the FailoverNetworkState, either writer's: false on a conflict with a commit
+    // made since the edit began, which the caller takes again; other errors are thrown. Tests
+    // override it to stand for a conflict.
+    virtual bool commitNetworkState(Archive::EditTransaction &transaction, const FailoverNetworkState &edited);
+
 private:
     // Protocol outputs, under the state lock.
     void sendFrame(const Redundancy::StatusFrame &frame) override;
@@ -120,10 +131,13 @@ private:
     void handleFrame(const uint8_t *payload, unsigned length);
     // Takes the state lock by trying, giving up (false, not locked) once stop is requested.
     bool lockOnWorker(std::unique_lock<std::mutex> &lock);
+    // The same on the worker, a plain lock elsewhere.
+    bool lockState(std::unique_lock<std::mutex> &lock, bool onWorker);
     // Writes what the protocol has to publish, outside the state lock; on the worker it gives up
     // when stop is requested (the next start publishes again).
     void publishPending(bool onWorker);
-    static void writeNetworkState(const Redundancy::PublishedState &state);
+    // False when another writer's commit came between the edit and the commit.
+    bool writeNetworkState(const Redundancy::PublishedState &state);
     // Main thread, queued from failoverStateUpdated.
     void storePartnerDurations();
     void applyPropertiesChange(const Archive::ObjectChangeSignal &signal);

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <linux/if_packet.h>
+#include <mutex>
 #include <net/if.h>
 #include <sys/socket.h>
 #include <thread>
@@ -408,6 +409,113 @@ TEST(ProcessorRedundancyManager, ATimeOutChangedAloneWhileRunningTakesEffect)
         EXPECT_TRUE(waitFor([&] { return manager.status().active; }));
         EXPECT_TRUE(manager.isRunning());
         partner.stop();
+        manager.stop();
+    }
+}
+
+namespace {
+
+// The manager whose first write of the network state matching a condition meets, as it may on the
+// unit, another writer's commit between its edit and its commit: it is refused as a conflict.
+class ConflictingManager : public ProcessorRedundancyManager
+{
+public:
+    using ProcessorRedundancyManager::ProcessorRedundancyManager;
+    ~ConflictingManager() override { stop(); }
+
+    void conflictOnce(std::function<bool(const FailoverNetworkState &)> condition)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_condition = std::move(condition);
+    }
+    int conflicts() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_conflicts;
+    }
+
+protected:
+    bool commitNetworkState(Archive::EditTransaction &transaction, const FailoverNetworkState &edited) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_condition && m_condition(edited)) {
+                m_condition = nullptr;
+                ++m_conflicts;
+                return false;
+            }
+        }
+        return ProcessorRedundancyManager::commitNetworkState(transaction, edited);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::function<bool(const FailoverNetworkState &)> m_condition;
+    int m_conflicts = 0;
+};
+
+} // namespace
+
+// A write of the network state refused as a conflict is taken again: the take-over after the
+// partner fell silent (the worker's write) and the partner's silence (the main thread's) are
+// published although nothing changes after them. Without the retry both stay unpublished.
+TEST(ProcessorRedundancyManager, AWriteThatMetAnotherWritersCommitIsTakenAgain)
+{
+    RUN_IN_NAMESPACE();
+    struct Case
+    {
+        const char *what;
+        FailoverRole role;
+        bool (*conflictsWith)(const FailoverNetworkState &);
+        bool (*published)(const FailoverNetworkState &);
+    };
+    const Case cases[] = {
+        {"the take-over", FailoverRole::Backup,
+         [](const FailoverNetworkState &state) { return state.active == std::optional<bool>(true); },
+         [](const FailoverNetworkState &state) { return state.active == std::optional<bool>(true); }},
+        {"the partner's silence", FailoverRole::Primary,
+         [](const FailoverNetworkState &state) { return state.partner && state.partner->absenceDuration != 0; },
+         [](const FailoverNetworkState &state) { return state.partner && state.partner->absenceDuration != 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setSerialNumber("UNIT0002");
+        FailoverProperties properties = enabledProperties(c.role);
+        properties.partnerTimeout = c.role == FailoverRole::Backup ? 1 : 10;
+        RedundancyProject project(properties);
+        ManualWaitClock clock;
+        ConflictingManager manager(nullptr, manualTiming(clock));
+        manager.openTrunkInterfaces();
+        ASSERT_EQ(manager.trunkInterfaceCount(), 2);
+        FramePartner partner;
+        ASSERT_TRUE(partner.isOpen());
+        Redundancy::StatusFrame frame;
+        frame.mode = c.role == FailoverRole::Backup ? Redundancy::SenderMode::Primary : Redundancy::SenderMode::Backup;
+        frame.active = c.role == FailoverRole::Backup;
+        frame.fsn = c.role == FailoverRole::Backup ? 1 : 0;
+        frame.serial = QStringLiteral("PEER0001");
+        partner.startStream(frame, 50000);
+        manager.start();
+        ASSERT_TRUE(waitFor([] {
+            const auto state = RedundancyProject::networkState();
+            return state && state->partner && state->partner->serial == "PEER0001";
+        }));
+
+        manager.conflictOnce(c.conflictsWith);
+        partner.stop();
+        // The clock moves on after some ticks, so that a frame sent before the partner stopped
+        // resets its silence only once, and no further once the write was refused: a later change
+        // would write again whatever the manager does.
+        for (int step = 0; step < 8 && manager.conflicts() == 0; ++step) {
+            processEventsFor(200);
+            clock.advanceMs(1500);
+            processEventsFor(200);
+        }
+        EXPECT_EQ(manager.conflicts(), 1);
+        EXPECT_TRUE(waitFor([&] {
+            const auto state = RedundancyProject::networkState();
+            return state && c.published(*state);
+        }));
         manager.stop();
     }
 }
