@@ -177,6 +177,25 @@ std::map<quint32, quint64> fixtureNodes()
     return nodes;
 }
 
+// The node address of the project's discovered panel of that id; 0 when it has none.
+quint64 panelNode(quint32 panelId)
+{
+    const Archive::ConstObjectPtr object = Archive::getObject(PANEL_ARRAY_ID, panelId);
+    const auto *panel = object.as<Panel>();
+    return panel ? panel->nodeAddress.value : 0;
+}
+
+// The type of the wall's card of that node address; none for another address.
+FixTemplateKey cardTypeOf(quint64 node)
+{
+    for (const auto &[card, address] : cardNodes()) {
+        if (address == node) {
+            return wall()->simulator()->wall().cards[card].nodes.front().key;
+        }
+    }
+    return {};
+}
+
 // The serial number of the discovered panel of that node address; empty when the project has none.
 QString panelSerial(quint64 node)
 {
@@ -397,11 +416,19 @@ TEST_F(E2eWindowPanels, AFixtureClickedWhileAssociatingIsBoundToTheChosenCard)
     leaveTask();
     grabStep(QStringLiteral("array"));
 
-    // The association tool on the first string; its first card is the one to place.
+    // The association tool on a string whose card is of the array's type. The strings follow the
+    // ids their panels took when discovered, so which comes first differs from run to run.
     QWidget *browser = nullptr;
     openFirstStrings(&browser);
     ASSERT_FALSE(HasFatalFailure());
-    DiscoveredPanelsChipWidget *chip = shownChips(browser).front();
+    DiscoveredPanelsChipWidget *chip = nullptr;
+    for (DiscoveredPanelsChipWidget *shown : shownChips(browser)) {
+        const quint32 root = DiscoveredPanelPageData::fromVariant(shown->itemData(0)).stringRef().panelId;
+        if (!chip && cardTypeOf(panelNode(root)) == firstType) {
+            chip = shown;
+        }
+    }
+    ASSERT_TRUE(chip) << "no string of the first output holds a card of type " << firstType.toString().toStdString();
     const QPoint onString(chip->width() / 4, chip->height() / 2);
     QTest::mouseMove(chip, onString);
     QTest::mouseClick(chip, Qt::LeftButton, {}, onString);
