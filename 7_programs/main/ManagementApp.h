@@ -702,6 +702,14 @@ private:
     CompressionProgress m_compressionProgress;
     std::unique_ptr<AutoSaveThread> m_autoSaveThread;
     DatabaseFilesGate m_databaseFiles;
+    // The database writes of this process, counted at their end, and how many of them the open
+    // project's own file holds (NotPacked: not known to hold its folder): the close packs the folder
+    // when they differ. A compression takes the count as it reads the database files, which no
+    // write changes meanwhile; modification times cannot tell a write made in the clock tick of a
+    // pack, or during the rest of a compression, from one the file holds.
+    static constexpr uint64_t NotPacked = UINT64_MAX;
+    std::atomic<uint64_t> m_databaseWrites{0};
+    std::atomic<uint64_t> m_packedWrites{NotPacked};
     bool m_autoSaveFailureNoticed = false;
     // ---- end of auto-save, save as, save copy and backup ----
 

@@ -314,6 +314,7 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
             streamFile = streamFileIn(project->workingFolder());
             if (!recoveredLeftover)
                 markFolderAsPacked(project->workingFolder(), path);
+            m_packedWrites = recoveredLeftover ? NotPacked : m_databaseWrites.load();
             break;
         case ProjectWorkingFolder::FolderLocked:
             return false;
@@ -408,16 +409,19 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
         if (creating) {
             Archive::saveDatabase(true);
             // An existing file at the path is replaced only here, atomically, by the new project.
+            const uint64_t written = m_databaseWrites.load();
             if (!project->saveToFile(path)) {
                 reportMessage(tr("Error"), project->errorText());
                 return failed();
             }
+            m_packedWrites = written;
         } else if (converting) {
             Archive::saveDatabaseAs(streamFileIn(project->workingFolder()), ProjectStreamVersion, 0, 2);
             if (!project->saveToFile(path)) {
                 reportMessage(tr("Error"), project->errorText());
                 return failed();
             }
+            m_packedWrites = m_databaseWrites.load();
         } else if (!arraysAllCurrent(parameters.arrayVersions)) {
             // The migrated objects reach the working folder at once.
             Archive::saveDatabase(true);
@@ -652,7 +656,8 @@ bool ManagementApp::writeBackOnClose()
             tr("The last changes to %1 could not be written:\n%2").arg(path, QString::fromLocal8Bit(error.what())));
     }
     // Also a write of the database made earlier that no compression has packed yet.
-    if (!wrote && !folderNewerThanFile(project.workingFolder(), path))
+    if (!wrote && m_packedWrites.load() == m_databaseWrites.load() &&
+        !folderNewerThanFile(project.workingFolder(), path))
         return true;
 
     auto task = std::async(std::launch::async, [&project, path] { return project.saveToFile(path); });

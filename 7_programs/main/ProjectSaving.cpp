@@ -242,6 +242,8 @@ void ManagementApp::waitForCompression(const std::function<bool(std::chrono::mil
 void ManagementApp::archiveUpdateCallback(Archive::DatabaseId, bool beginning)
 {
     if (!beginning) {
+        // Counted before the gate opens, so that a compression reading after it counts it too.
+        ++m_databaseWrites;
         m_databaseFiles.endWrite();
         endWatchdogOverride();
         if (m_autoSave) {
@@ -269,6 +271,7 @@ void ManagementApp::archiveUpdateCallback(Archive::DatabaseId, bool beginning)
 bool ManagementApp::compressProject(ZentavoProject &project, const QString &path)
 {
     DatabaseFilesGate::ReadScope reading(m_databaseFiles);
+    const uint64_t writesRead = m_databaseWrites.load();
     if (beforeDatabaseRead)
         beforeDatabaseRead();
     project.databaseArchived = [this, &reading] {
@@ -279,6 +282,8 @@ bool ManagementApp::compressProject(ZentavoProject &project, const QString &path
     const std::unique_ptr<ProgressReporter> progress = m_compressionProgress.reporter();
     const bool saved = project.saveToFile(path, progress.get());
     project.databaseArchived = nullptr;
+    if (saved && path == project.projectFilePath)
+        m_packedWrites = writesRead;
     return saved;
 }
 

@@ -487,6 +487,44 @@ TEST_F(ProjectSavingTest, AWriteDuringTheRestOfACompressionGoesOn)
     EXPECT_EQ(layersInFile(path), layers + 2);
 }
 
+// A write made while an auto-save compresses the rest of the folder is older than the file that
+// save writes, and the file does not hold it: the close packs it all the same. The auto-save that
+// write would ask for is turned off, as a close turns it off.
+TEST_F(ProjectSavingTest, AWriteDuringACompressionReachesTheFileAtTheClose)
+{
+    const QString path = inProjects(QStringLiteral("show.zvb"));
+    ASSERT_TRUE(openNewProject(path, 1));
+    const int layers = layersOfOpenProject();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool released = false;
+    app().afterDatabaseArchived = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    };
+    app().setAutoSaveEnabled(true);
+    addLayer();
+    writeDatabase();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return reached; }));
+    }
+    app().setAutoSaveEnabled(false);
+    addLayer();
+    writeDatabase();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    app().waitForAutoSaveIdle();
+    app().afterDatabaseArchived = nullptr;
+    EXPECT_EQ(layersInFile(path), layers + 2);
+}
+
 TEST_F(ProjectSavingTest, AStalledCompressionStopsFeedingTheWatchdog)
 {
     ASSERT_TRUE(openNewProject(inProjects(QStringLiteral("show.zvb")), 1));
