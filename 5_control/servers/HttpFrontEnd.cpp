@@ -37,6 +37,10 @@ constexpr int LingerMs = 1000;
 constexpr int DrainMs = 1000;
 // Without a descriptor to spare, accepting waits this long before it tries again.
 constexpr int AcceptPauseMs = 50;
+// The most connections taken from the listening socket in one round of the loop: clients that
+// reconnect as fast as they are closed would otherwise keep it from ever emptying, and no request
+// already taken would be read.
+constexpr int AcceptBatch = 64;
 constexpr char PeerHeaderName[] = "X-Corvane-Peer";
 
 uint64_t nowMs()
@@ -320,7 +324,7 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
                     (void)!::read(wakeFd, &value, sizeof value);
                     takeHanded();
                 } else if (fd == listenFd) {
-                    acceptAll();
+                    acceptBatch();
                 } else {
                     serve(fd, events[i].events);
                 }
@@ -355,9 +359,9 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             close(*connection);
     }
 
-    void acceptAll()
+    void acceptBatch()
     {
-        while (true) {
+        for (int taken = 0; taken < AcceptBatch; ++taken) {
             sockaddr_storage peer{};
             socklen_t length = sizeof peer;
             const int fd =
