@@ -417,11 +417,12 @@ bool ManagementApp::initialiseProject(const QString &path, const NewProjectData 
             m_packedWrites = written;
         } else if (converting) {
             Archive::saveDatabaseAs(streamFileIn(project->workingFolder()), ProjectStreamVersion, 0, 2);
+            const uint64_t written = m_databaseWrites.load();
             if (!project->saveToFile(path)) {
                 reportMessage(tr("Error"), project->errorText());
                 return failed();
             }
-            m_packedWrites = m_databaseWrites.load();
+            m_packedWrites = written;
         } else if (!arraysAllCurrent(parameters.arrayVersions)) {
             // The migrated objects reach the working folder at once.
             Archive::saveDatabase(true);

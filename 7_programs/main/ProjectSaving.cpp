@@ -399,6 +399,9 @@ bool ManagementApp::saveProjectAs(const QString &path)
     // An existing file at path stays until the new one has been written over it atomically.
     const QUuid newUuid = QUuid::createUuid();
     auto project = std::make_unique<ZentavoProject>();
+    // The file the compression writes is the project's own from here: the close knows it holds
+    // every write made before it.
+    project->projectFilePath = path;
     if (!project->createWorkingFolder(newUuid, path)) {
         Saving::logFailure(operation, project->errorText());
         reportMessage(tr("Save As"), project->errorText());

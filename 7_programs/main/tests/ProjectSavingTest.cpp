@@ -46,6 +46,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace saving_test {
@@ -683,6 +684,26 @@ TEST_F(ProjectSavingTest, SaveAsContinuesUnderTheNewPath)
     writeDatabase();
     app().autoSave();
     EXPECT_EQ(layersInFile(newPath), layers + 1);
+}
+
+// The file a Save As wrote holds every write made before it: the close leaves it as it is. The
+// file is replaced whole when written, so a write at the close gives it another inode.
+TEST_F(ProjectSavingTest, AFileJustSavedAsIsNotPackedAgainAtTheClose)
+{
+    const auto inodeOf = [](const QString &path) {
+        struct stat status
+        { };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    ASSERT_TRUE(openNewProject(inProjects(QStringLiteral("show.zvb")), 1));
+    addLayer();
+    writeDatabase();
+    const QString newPath = inProjects(QStringLiteral("renamed.zvb"));
+    ASSERT_TRUE(app().saveProjectAs(newPath));
+    const ino_t written = inodeOf(newPath);
+    ASSERT_NE(written, ino_t(0));
+    app().closeProjectPrivate();
+    EXPECT_EQ(inodeOf(newPath), written) << "the close wrote the file again";
 }
 
 TEST_F(ProjectSavingTest, AFailedSaveAsKeepsTheOldProjectWorking)
