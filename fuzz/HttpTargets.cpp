@@ -5,13 +5,14 @@
 
 #include "FuzzTarget.h"
 
+#include "BeastReading.h"
 #include "ControllerRegistry.h"
 #include "FakeHttpConnection.h"
 
 #include "servers/HttpFrontEnd.h"
 #include "servers/HttpHandler.h"
-#include "servers/HttpHeadFraming.h"
 #include "servers/HttpHelpers.h"
+#include "servers/HttpRequestHead.h"
 #include "servers/WebServer.h"
 
 #include "remote_api/RemoteIoController.h"
@@ -177,40 +178,15 @@ std::vector<NamedInput> handlerRegressions()
     };
 }
 
-// ---- http-front-end: the bytes of a request as far as they arrived, as the front end weighs them
-// before it hands the request on or answers it itself, fed whole and in every shorter piece the
-// first byte picks; the framing of the same bytes read as a whole head; and the peer line the
-// handler reads.
+// ---- http-front-end: the bytes of a request as far as they arrived, read by the front end's
+// one reading whole and in two pieces (the first byte picks where they part): both read alike; a
+// head read whole goes on as a head that reads back the same to the front end and to Boost.Beast;
+// and the peer line the handler reads.
 
-// What a head that goes on must not hold, found without the front end's reader: a blank before a
-// header's colon, Content-Length lines that differ, a Transfer-Encoding line. Null when none.
-const char *misframing(const QByteArray &bytes)
+bool sameReading(const RequestHead &a, const RequestHead &b)
 {
-    const int crlf = bytes.indexOf("\n\r\n");
-    const int lf = bytes.indexOf("\n\n");
-    const int end = crlf >= 0 && (lf < 0 || crlf < lf) ? crlf + 1 : lf + 1;
-    if (end <= 0)
-        return nullptr;
-    const QList<QByteArray> lines = bytes.left(end).split('\n');
-    QByteArray length;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
-        const int colon = line.indexOf(':');
-        if (colon < 0)
-            continue;
-        if (colon > 0 && (line[colon - 1] == ' ' || line[colon - 1] == '\t'))
-            return "a blank before a header's colon";
-        const QByteArray name = line.left(colon).toLower();
-        if (name == "transfer-encoding")
-            return "a body in chunks";
-        if (name != "content-length")
-            continue;
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (!length.isNull() && value != length)
-            return "two different lengths";
-        length = value;
-    }
-    return nullptr;
+    return a.refusal == b.refusal && a.end == b.end && a.method == b.method && a.target == b.target &&
+        a.bodyBytes == b.bodyBytes && a.expectsContinue == b.expectsContinue && a.fields == b.fields;
 }
 
 void runFrontEnd(const uint8_t *data, size_t size)
@@ -218,26 +194,33 @@ void runFrontEnd(const uint8_t *data, size_t size)
     if (size < 1)
         return;
     const QByteArray bytes = bytesOf(data + 1, size - 1);
-    for (const QByteArray &arrived : {bytes, bytes.left(data[0] * int(bytes.size()) / 256)}) {
-        const HttpFrontEnd::Arrival arrival = HttpFrontEnd::arrivalOf(arrived);
-        if (arrival.refusal != 0 && arrival.refusal != 400 && arrival.refusal != 413)
-            fail("a refusal of another status");
-        if (arrival.refusal != 0 && (arrival.goesOn || arrival.bodyBytes != 0))
-            fail("a refused request goes on or waits for a body");
-        if (arrival.refusal == 0 && (arrival.goesOn || arrival.bodyBytes != 0))
-            if (const char *fault = misframing(arrived))
-                fail(fault);
-        if (arrival.goesOn && arrival.bodyBytes != 0)
-            fail("a request that goes on still waits for a body");
-        if (!arrival.goesOn && (arrival.bodyBytes < 0 || arrival.bodyBytes > MaxRequestBodyBytes))
-            fail("a body waited for beyond the limit");
-        if (!arrival.goesOn && arrival.bodyBytes == 0 && arrived.size() > HttpFrontEnd::MaxHeadBytes)
-            fail("a head held past its limit");
+    const RequestHead whole = readRequestHead(bytes);
+    RequestHeadReader reader;
+    const int part = data[0] * int(bytes.size()) / 256;
+    reader.read(bytes.left(part));
+    if (!sameReading(reader.read(bytes), whole))
+        fail("a head read in two pieces reads otherwise");
+    if (whole.refusal != 0 && whole.refusal != 400 && whole.refusal != 413 && whole.refusal != 431)
+        fail("a refusal of another status");
+    if (whole.refusal != 0 && whole.end != 0)
+        fail("a refused head with an end");
+    if (whole.end > RequestHead::MaxHeadBytes ||
+        (whole.whole() && (whole.bodyBytes < 0 || whole.bodyBytes > MaxRequestBodyBytes)))
+        fail("a head or a body past its limit");
+    if (whole.whole()) {
+        const QByteArray head = bytes.left(whole.end);
+        if (head.contains('\0') || head.count('\n') != head.count("\r\n") || head.count('\r') != head.count("\r\n"))
+            fail("a head read with a line end other than CR LF");
+        const QByteArray forwarded = forwardedHead(whole, "X-Corvane-Peer: t0k 192.0.2.7 42");
+        const RequestHead again = readRequestHead(forwarded);
+        if (!again.whole() || again.end != forwarded.size() || again.method != whole.method ||
+            again.target != whole.target || again.bodyBytes != whole.bodyBytes || again.fields != whole.fields)
+            fail("the head that goes on reads otherwise");
+        const server_test::BeastReading beast = server_test::beastRead<true>(forwarded);
+        if (!beast.ok || beast.method != whole.method || beast.target != whole.target ||
+            beast.contentLength != whole.bodyBytes || beast.chunked || !beast.keepAlive)
+            fail("the head that goes on reads otherwise to another strict reader");
     }
-    const HeadFraming framing = headFraming(bytes);
-    if (framing.bodyBytes < 0 || framing.bodyBytes > MaxRequestBodyBytes ||
-        (framing.refusal != 0 && framing.bodyBytes != 0))
-        fail("a framing of a body that cannot be held");
     const QByteArray text = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
     const HttpFrontEnd::Peer peer = HttpFrontEnd::peerOf(text.constData(), "t0k");
     if (!peer.address.isEmpty() && !text.trimmed().startsWith("t0k "))
@@ -262,6 +245,11 @@ std::vector<NamedInput> frontEndSeeds()
          QByteArray("\xc0PUT /api/output HTTP/1.1\r\nContent-Length: 12\r\nContent-Length: 0\r\n\r\n{\"data\": 9}")},
         {QStringLiteral("spaced-length"),
          QByteArray("\xc0PUT /api/output HTTP/1.1\r\nContent-Length : 12\r\n\r\n{\"data\": 9}")},
+        {QStringLiteral("bare-cr"),
+         QByteArray("\x20GET /api/x HTTP/1.1\rConnection: keep-alive\r\nHost: unit\r\n\r\n")},
+        {QStringLiteral("forwarded-fields"),
+         QByteArray("\x90PUT /api/x?a=b HTTP/1.0\r\nhost: u\r\nAuthorization: Basic eDp5\r\nOrigin: http://u\r\n"
+                    "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n{}")},
     };
 }
 

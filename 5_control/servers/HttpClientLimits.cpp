@@ -24,7 +24,9 @@ int HttpClientLimits::connectionsOf(const QByteArray &address) const
 void HttpClientLimits::opened(const QByteArray &address)
 {
     ++m_open;
-    ++m_shares[address].connections;
+    Share &share = m_shares[address];
+    ++share.connections;
+    place(address, share);
 }
 
 void HttpClientLimits::closed(const QByteArray &address)
@@ -34,7 +36,39 @@ void HttpClientLimits::closed(const QByteArray &address)
         return;
     --m_open;
     --share->second.connections;
+    place(address, share->second);
     forgetIfIdle(share);
+}
+
+void HttpClientLimits::setEvictable(const QByteArray &address, quint64 number, bool evictable)
+{
+    const auto share = m_shares.find(address);
+    if (share == m_shares.end())
+        return;
+    if (evictable)
+        share->second.evictable.insert(number);
+    else
+        share->second.evictable.erase(number);
+    place(address, share->second);
+}
+
+quint64 HttpClientLimits::evictionCandidate() const
+{
+    if (m_candidates.empty())
+        return 0;
+    return *m_shares.at(std::get<2>(*m_candidates.rbegin())).evictable.begin();
+}
+
+void HttpClientLimits::place(const QByteArray &address, Share &share)
+{
+    if (share.place)
+        m_candidates.erase(*share.place);
+    share.place.reset();
+    if (share.evictable.empty())
+        return;
+    // The oldest ranks highest among equal shares.
+    share.place = Place{share.connections, UINT64_MAX - *share.evictable.begin(), address};
+    m_candidates.insert(*share.place);
 }
 
 bool HttpClientLimits::mayHold(const QByteArray &address, qint64 bytes) const
@@ -66,6 +100,6 @@ void HttpClientLimits::released(const QByteArray &address, qint64 bytes)
 
 void HttpClientLimits::forgetIfIdle(std::map<QByteArray, Share>::iterator share)
 {
-    if (share->second.connections == 0 && share->second.heldBytes == 0)
+    if (share->second.connections == 0 && share->second.heldBytes == 0 && share->second.evictable.empty())
         m_shares.erase(share);
 }

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
+#include <tuple>
 
 class HttpClientLimits
 {
@@ -40,24 +43,43 @@ public:
     void opened(const QByteArray &address);
     void closed(const QByteArray &address);
 
+    // Whether the connection of that number (numbers grow with the connections' age) may give way
+    // to a newcomer when all connections are held; it must not be while it is closed.
+    void setEvictable(const QByteArray &address, quint64 number, bool evictable);
+    // The connection to close for a newcomer: of the address that holds the most connections
+    // among those with one that may give way, the oldest such; 0 when there is none. At once: no
+    // walk over the connections.
+    quint64 evictionCandidate() const;
+
     // Whether a body of that many bytes may be held for the address besides the ones held.
     bool mayHold(const QByteArray &address, qint64 bytes) const;
     void held(const QByteArray &address, qint64 bytes);
     void released(const QByteArray &address, qint64 bytes);
 
 private:
+    // A candidate's place: the most connections last, then the oldest of its connections that
+    // may give way.
+    using Place = std::tuple<int, quint64, QByteArray>;
+
     struct Share
     {
         int connections = 0;
         qint64 heldBytes = 0;
+        std::set<quint64> evictable;
+        std::optional<Place> place;
     };
 
     static bool isOwnAddress(const QByteArray &address) { return address == "127.0.0.1"; }
     // Forgets an address that holds nothing.
     void forgetIfIdle(std::map<QByteArray, Share>::iterator share);
 
+    // Puts the address in its place among the candidates, after its share changed.
+    void place(const QByteArray &address, Share &share);
+
     int m_connections;
     int m_open = 0;
     qint64 m_heldBytes = 0;
     std::map<QByteArray, Share> m_shares;
+    // The addresses with a connection that may give way.
+    std::set<Place> m_candidates;
 };

@@ -1,17 +1,17 @@
 #include "servers/HttpFrontEnd.h"
 
 #include "servers/HttpClientLimits.h"
-#include "servers/HttpHeadFraming.h"
 #include "servers/HttpHelpers.h"
+#include "servers/HttpRequestHead.h"
 #include "servers/UpstreamPool.h"
 
 #include "os/files/OpenFileLimit.h"
+#include "os/threads/WaitClock.h"
 #include "vortan_core/Log.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -19,36 +19,31 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-// The most bytes a relayed connection holds in each direction: a reader that does not keep up
-// slows its writer down.
+// The most reply bytes held for a client that has not taken them: a client that does not keep up
+// slows the reading of its reply down.
 constexpr int RelayBytes = 256 * 1024;
 // After its reply a connection reads and drops what the client still sends, so that closing it
 // does not reset the reply on its way; at most this long.
-constexpr int LingerMs = 1000;
-constexpr int DrainMs = 1000;
-// Without a descriptor to spare, accepting waits this long before it tries again.
-constexpr int AcceptPauseMs = 50;
+constexpr uint64_t LingerMs = 1000;
+// What stop() gives the replies on their way, and how long accepting waits for a descriptor to
+// spare: real time, as the descriptors and the replies are real.
+constexpr uint64_t DrainMs = 1000;
+constexpr uint64_t AcceptPauseMs = 50;
 // The most connections taken from the listening socket in one round of the loop: clients that
 // reconnect as fast as they are closed would otherwise keep it from ever emptying, and no request
 // already taken would be read.
 constexpr int AcceptBatch = 64;
 constexpr char PeerHeaderName[] = "X-Corvane-Peer";
-
-uint64_t nowMs()
-{
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
+constexpr char ContinueLine[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
 } // namespace
 
@@ -56,36 +51,34 @@ namespace front_end {
 
 enum class Stage {
     Arriving, // the request is read and held
-    Relaying, // the request went to the embedded server; bytes pass both ways
+    Waiting, // the request went on; its reply has not begun
+    Replying, // the reply passes to the client
     Lingering, // the reply is out; the client's further bytes are dropped
 };
 
 struct Connection
 {
     int client = -1;
-    int backend = -1;
+    uint64_t key = 0;
     Stage stage = Stage::Arriving;
-    bool backendConnected = false;
     bool clientEnded = false;
-    bool backendEnded = false;
-    // The request went to a kept connection of the pool; oneOff: to a connection of its own.
-    bool kept = false;
-    bool oneOff = false;
-    // Arriving: the request's head so far. Relaying: the bytes waiting for the embedded server.
+    // Arriving: what came of the request so far (the head and the body bytes that came with it).
     QByteArray fromClient;
-    QByteArray toClient;
+    RequestHeadReader reader;
     // A body held until it has arrived, in pages of its own (a buffer grown on this thread's heap
-    // would leave its largest size held after it), and how much of it arrived and went on.
-    std::unique_ptr<RequestBodyBytes> body;
+    // would leave its largest size held after it), shared with the pool while it is sent.
+    std::shared_ptr<RequestBodyBytes> body;
     qint64 bodyArrived = 0;
-    qint64 bodySent = 0;
+    QByteArray toClient;
+    // The embedded server's reply is all in toClient (or out).
+    bool replyWhole = false;
     QByteArray address;
     quint64 number = 0;
-    // Arriving: the status of the front end's own answer, once the request is to have one.
-    int refusal = 0;
     // Dropped once the reply is with the client.
     std::shared_ptr<void> hold;
+    // 0 while none.
     uint64_t deadlineMs = 0;
+    bool evictable = false;
 };
 
 } // namespace front_end
@@ -95,17 +88,6 @@ namespace {
 using front_end::Connection;
 using front_end::Stage;
 
-// Where the head ends (the index after its empty line), or -1. A line ends with LF, a CR before it
-// optional, as the embedded server reads it: the two must agree on where the body begins.
-int headEnd(const QByteArray &bytes)
-{
-    const int crlf = bytes.indexOf("\n\r\n");
-    const int lf = bytes.indexOf("\n\n");
-    if (crlf >= 0 && (lf < 0 || crlf < lf))
-        return crlf + 3;
-    return lf < 0 ? -1 : lf + 2;
-}
-
 enum class Received {
     WouldBlock,
     Full, // the limit was reached; more may wait
@@ -113,17 +95,21 @@ enum class Received {
     Failed,
 };
 
-// Reads what the socket holds into into (dropped when into is null) while into holds less than
-// limit bytes.
+// Reads what the socket holds into into while into holds less than limit bytes; or, when into is
+// null, drops up to limit bytes.
 Received receiveAll(int fd, QByteArray *into, int limit)
 {
     char buffer[16384];
-    while (!into || into->size() < limit) {
-        const size_t room = into ? std::min<size_t>(sizeof buffer, size_t(limit - into->size())) : sizeof buffer;
+    int dropped = 0;
+    while (into ? into->size() < limit : dropped < limit) {
+        const int held = into ? into->size() : dropped;
+        const size_t room = std::min<size_t>(sizeof buffer, size_t(limit - held));
         const ssize_t got = ::recv(fd, buffer, room, 0);
         if (got > 0) {
             if (into)
                 into->append(buffer, int(got));
+            else
+                dropped += int(got);
         } else if (got == 0) {
             return Received::Ended;
         } else if (errno != EINTR) {
@@ -149,49 +135,21 @@ Received receiveBody(int fd, Connection &connection)
     return Received::Full;
 }
 
-// Sends bytes from *offset on, moving it past what went; stops when the socket is full. False on
-// an error.
-bool sendFrom(int fd, const char *bytes, qint64 size, qint64 *offset)
-{
-    while (*offset < size) {
-        const ssize_t sent = ::send(fd, bytes + *offset, size_t(size - *offset), MSG_NOSIGNAL);
-        if (sent > 0)
-            *offset += sent;
-        else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
-        else if (sent == 0 || errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
-// sendFrom for bytes that go as they are sent.
+// Sends what it can of bytes and removes what went; false on an error.
 bool sendPending(int fd, QByteArray &bytes)
 {
     qint64 sent = 0;
-    const bool ok = sendFrom(fd, bytes.constData(), bytes.size(), &sent);
-    bytes.remove(0, int(sent));
-    return ok;
-}
-
-// Removes the lines of a head's header (names compared without case); whether there were any.
-bool removeHeader(QByteArray &head, const QByteArray &name)
-{
-    bool removed = false;
-    int start = head.indexOf('\n') + 1;
-    while (start > 0 && start < head.size()) {
-        int end = head.indexOf('\n', start);
-        end = end < 0 ? head.size() : end + 1;
-        const QByteArray line = head.mid(start, end - start);
-        const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-            head.remove(start, end - start);
-            removed = true;
-        } else {
-            start = end;
-        }
+    while (sent < bytes.size()) {
+        const ssize_t now = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (now > 0)
+            sent += now;
+        else if (now < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        else if (now == 0 || errno != EINTR)
+            return false;
     }
-    return removed;
+    bytes.remove(0, int(sent));
+    return true;
 }
 
 bool setNonBlocking(int fd)
@@ -200,23 +158,33 @@ bool setNonBlocking(int fd)
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+uint64_t realNowMs()
+{
+    return systemWaitClock().nowMs();
+}
+
 } // namespace
 
 struct HttpFrontEnd::Loop : UpstreamPool::Clients
 {
     Options options;
+    WaitClock *clock = nullptr;
+    int wakeUp = 0;
     int listenFd = -1;
     int epollFd = -1;
     int wakeFd = -1;
     std::atomic<bool> stopping{false};
-    std::map<int, std::unique_ptr<Connection>> connections; // by client descriptor
-    std::unordered_map<int, Connection *> sides; // both descriptors of each connection
+    // By number; the client descriptors to their connection.
+    std::unordered_map<quint64, std::unique_ptr<Connection>> connections;
+    std::unordered_map<int, Connection *> byFd;
+    // The connections' deadlines, soonest first.
+    std::set<std::pair<uint64_t, quint64>> deadlines;
     HttpClientLimits limits{1};
     // The front end's own answers by their status.
     std::map<int, QByteArray> ownReplies;
     uint64_t acceptResumesMs = 0;
     quint64 lastNumber = 0;
-    std::unordered_map<quint64, Connection *> byNumber;
+    uint32_t lastSerial = 0;
     // Holds handed over by other threads, taken by the loop.
     std::mutex handedMutex;
     std::vector<std::pair<quint64, std::shared_ptr<void>>> handed;
@@ -226,7 +194,8 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
     UpstreamPool &upstreams()
     {
         if (!pool)
-            pool = std::make_unique<UpstreamPool>(epollFd, options.backendPort, options.upstreamConnections, *this);
+            pool = std::make_unique<UpstreamPool>(epollFd, options.backendPort, options.upstreamConnections, *this,
+                                                  *clock);
         return *pool;
     }
 
@@ -244,8 +213,9 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             taken.swap(handed);
         }
         for (auto &[number, hold] : taken) {
-            const auto connection = byNumber.find(number);
-            if (connection != byNumber.end() && connection->second->stage == Stage::Relaying)
+            const auto connection = connections.find(number);
+            if (connection != connections.end() &&
+                (connection->second->stage == Stage::Waiting || connection->second->stage == Stage::Replying))
                 connection->second->hold = std::move(hold);
         }
         // The others drop here: their replies are out already.
@@ -261,45 +231,54 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
                 ::close(fd);
     }
 
-    void watch(int fd, uint32_t events, int operation = EPOLL_CTL_MOD)
+    void watch(int fd, uint64_t key, uint32_t events, int operation = EPOLL_CTL_MOD)
     {
         epoll_event event{};
         event.events = events;
-        event.data.fd = fd;
+        event.data.u64 = key;
         epoll_ctl(epollFd, operation, fd, &event);
     }
 
-    // The client's events as the connection stands: its bytes until it ended, room for the ones
+    // The client's events as the connection stands: its bytes while they are read (a waiting
+    // client's only its end: what it sends after its request waits unread), room for the ones
     // waiting for it.
     void watchClient(const Connection &connection)
     {
-        const bool room =
-            connection.stage != Stage::Relaying || (connection.fromClient.size() < RelayBytes && !connection.body);
-        watch(connection.client,
-              (connection.clientEnded || !room ? 0u : uint32_t(EPOLLIN | EPOLLRDHUP)) |
-                  (connection.toClient.isEmpty() ? 0u : uint32_t(EPOLLOUT)));
+        uint32_t events = 0;
+        if (!connection.clientEnded)
+            events = connection.stage == Stage::Waiting || connection.stage == Stage::Replying
+                ? uint32_t(EPOLLRDHUP)
+                : uint32_t(EPOLLIN | EPOLLRDHUP);
+        if (!connection.toClient.isEmpty())
+            events |= EPOLLOUT;
+        watch(connection.client, connection.key, events);
     }
 
-    // The embedded server's side: its reply while the client keeps up, room for what waits for it.
-    void watchBackend(const Connection &connection)
+    void setDeadline(Connection &connection, uint64_t deadlineMs)
     {
-        if (connection.backend < 0)
+        if (connection.deadlineMs)
+            deadlines.erase({connection.deadlineMs, connection.number});
+        connection.deadlineMs = deadlineMs;
+        if (deadlineMs)
+            deadlines.emplace(deadlineMs, connection.number);
+    }
+
+    void setEvictable(Connection &connection, bool evictable)
+    {
+        if (connection.evictable == evictable)
             return;
-        const bool waiting = !connection.backendConnected || !connection.fromClient.isEmpty() || connection.body;
-        watch(connection.backend,
-              (connection.toClient.size() < RelayBytes ? uint32_t(EPOLLIN | EPOLLRDHUP) : 0u) |
-                  (waiting ? uint32_t(EPOLLOUT) : 0u));
+        connection.evictable = evictable;
+        limits.setEvictable(connection.address, connection.number, evictable);
     }
 
     void run()
     {
         uint64_t drainEndsMs = 0;
         while (true) {
-            const uint64_t now = nowMs();
             if (stopping && listenFd >= 0) {
                 ::close(listenFd);
                 listenFd = -1;
-                drainEndsMs = now + DrainMs;
+                drainEndsMs = realNowMs() + DrainMs;
                 std::vector<Connection *> arriving;
                 for (const auto &entry : connections)
                     if (entry.second->stage == Stage::Arriving)
@@ -307,26 +286,28 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
                 for (Connection *connection : arriving)
                     close(*connection);
             }
-            if (stopping && (connections.empty() || now >= drainEndsMs))
+            if (stopping && (connections.empty() || realNowMs() >= drainEndsMs))
                 return;
-            expire(now);
-            if (listenFd >= 0 && acceptResumesMs && now >= acceptResumesMs) {
+            expire();
+            if (listenFd >= 0 && acceptResumesMs && realNowMs() >= acceptResumesMs) {
                 acceptResumesMs = 0;
-                watch(listenFd, EPOLLIN, EPOLL_CTL_ADD);
+                watch(listenFd, uint64_t(listenFd), EPOLLIN, EPOLL_CTL_ADD);
             }
+            if (pool)
+                pool->settle();
 
             epoll_event events[64];
-            const int count = epoll_wait(epollFd, events, 64, waitMs(nowMs(), drainEndsMs));
+            const int count = epoll_wait(epollFd, events, 64, waitMs(drainEndsMs));
             for (int i = 0; i < count; ++i) {
-                const int fd = events[i].data.fd;
-                if (fd == wakeFd) {
+                const uint64_t key = events[i].data.u64;
+                if (key == uint64_t(wakeFd)) {
                     uint64_t value = 0;
                     (void)!::read(wakeFd, &value, sizeof value);
                     takeHanded();
-                } else if (fd == listenFd) {
+                } else if (key == uint64_t(listenFd)) {
                     acceptBatch();
                 } else {
-                    serve(fd, events[i].events);
+                    serve(key, events[i].events);
                 }
             }
             if (pool)
@@ -334,29 +315,41 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
         }
     }
 
-    int waitMs(uint64_t now, uint64_t drainEndsMs) const
+    // How long epoll may wait: until the next deadline on the injected clock (woken when it is
+    // advanced) or on the real one.
+    int waitMs(uint64_t drainEndsMs) const
     {
-        uint64_t next = UINT64_MAX;
-        for (const auto &entry : connections)
-            if (entry.second->stage != Stage::Relaying)
-                next = std::min(next, entry.second->deadlineMs);
+        uint64_t next = deadlines.empty() ? UINT64_MAX : deadlines.begin()->first;
+        if (pool)
+            next = std::min(next, pool->nextDeadlineMs());
+        int wait = next == UINT64_MAX ? -1 : clock->blockingMsUntil(next);
+        uint64_t realNext = UINT64_MAX;
         if (acceptResumesMs)
-            next = std::min(next, acceptResumesMs);
+            realNext = acceptResumesMs;
         if (drainEndsMs)
-            next = std::min(next, drainEndsMs);
-        if (next == UINT64_MAX)
-            return -1;
-        return next <= now ? 0 : int(std::min<uint64_t>(next - now, 60000));
+            realNext = std::min(realNext, drainEndsMs);
+        if (realNext != UINT64_MAX) {
+            const uint64_t now = realNowMs();
+            const int realWait = realNext <= now ? 0 : int(std::min<uint64_t>(realNext - now, 60000));
+            wait = wait < 0 ? realWait : std::min(wait, realWait);
+        }
+        return wait < 0 ? -1 : std::min(wait, 60000);
     }
 
-    void expire(uint64_t now)
+    void expire()
     {
-        std::vector<Connection *> late;
-        for (const auto &entry : connections)
-            if (entry.second->stage != Stage::Relaying && entry.second->deadlineMs <= now)
-                late.push_back(entry.second.get());
-        for (Connection *connection : late)
-            close(*connection);
+        const uint64_t now = clock->nowMs();
+        while (!deadlines.empty() && deadlines.begin()->first <= now) {
+            const quint64 number = deadlines.begin()->second;
+            deadlines.erase(deadlines.begin());
+            const auto connection = connections.find(number);
+            if (connection == connections.end())
+                continue;
+            connection->second->deadlineMs = 0;
+            close(*connection->second);
+        }
+        if (pool && pool->nextDeadlineMs() <= now)
+            pool->expire();
     }
 
     void acceptBatch()
@@ -369,7 +362,7 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             if (fd < 0) {
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                     epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
-                    acceptResumesMs = nowMs() + AcceptPauseMs;
+                    acceptResumesMs = realNowMs() + AcceptPauseMs;
                     return;
                 }
                 if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
@@ -389,138 +382,192 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             limits.opened(address);
             auto connection = std::make_unique<Connection>();
             connection->client = fd;
-            connection->deadlineMs = nowMs() + uint64_t(options.requestTimeoutMs);
+            // The front end's own keys stay below the pool's (UpstreamPool::PoolKeyBit) and above
+            // the listening and waking descriptors' (their numbers).
+            if ((++lastSerial & 0x7fffffff) == 0)
+                ++lastSerial;
+            connection->key = UpstreamPool::keyFor(fd, lastSerial);
             connection->address = address;
             connection->number = ++lastNumber;
-            byNumber[connection->number] = connection.get();
-            sides[fd] = connection.get();
-            watch(fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
-            connections[fd] = std::move(connection);
+            Connection &held = *connection;
+            byFd[fd] = connection.get();
+            connections[held.number] = std::move(connection);
+            setDeadline(held, clock->nowMs() + uint64_t(options.requestTimeoutMs));
+            setEvictable(held, true);
+            watch(fd, held.key, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
         }
     }
 
     // Whether a new connection from the address may be held: not past the address's share, and at
-    // the bound of all only in the place of one still waiting for its request, which is closed:
-    // one of the address that holds the most, the one that has waited longest. A flood from many
-    // addresses so gives way to a client with one connection.
+    // the bound of all only in the place of one that may give way, which is closed. A flood from
+    // many addresses so gives way to a client with one connection.
     bool makeRoomFor(const QByteArray &address)
     {
         if (!limits.addressHasRoom(address))
             return false;
         if (!limits.full())
             return true;
-        Connection *chosen = nullptr;
-        int chosenShare = 0;
-        for (const auto &entry : connections) {
-            Connection &connection = *entry.second;
-            if (connection.stage != Stage::Arriving)
-                continue;
-            const int share = limits.connectionsOf(connection.address);
-            if (!chosen || share > chosenShare || (share == chosenShare && connection.number < chosen->number)) {
-                chosen = &connection;
-                chosenShare = share;
-            }
-        }
-        if (!chosen)
+        const quint64 chosen = limits.evictionCandidate();
+        const auto connection = connections.find(chosen);
+        if (connection == connections.end())
             return false;
-        close(*chosen);
+        close(*connection->second);
         return true;
     }
 
-    void serve(int fd, uint32_t events)
+    void serve(uint64_t key, uint32_t events)
     {
-        if (pool && pool->serve(fd, events))
+        if (pool && pool->serve(key, events))
             return;
-        const auto side = sides.find(fd);
-        if (side == sides.end())
-            return;
-        Connection &connection = *side->second;
-        if (fd == connection.client) {
-            if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
-                if (!readClient(connection))
-                    return;
-            }
-            if ((events & EPOLLOUT) && !writeClient(connection))
-                return;
-        } else {
-            if ((events & EPOLLOUT) && !writeBackend(connection))
-                return;
-            if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) && !readBackend(connection))
+        const auto found = byFd.find(UpstreamPool::fdOf(key));
+        if (found == byFd.end() || found->second->key != key)
+            return; // left over from a descriptor closed in this round
+        Connection &connection = *found->second;
+        if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+            if (!readClient(connection, events))
                 return;
         }
+        if ((events & EPOLLOUT) && !writeClient(connection))
+            return;
     }
 
     // Each of the following returns false when it closed the connection.
 
-    bool readClient(Connection &connection)
+    bool readClient(Connection &connection, uint32_t events)
     {
-        if (!connection.clientEnded) {
-            Received received;
-            if (connection.stage == Stage::Lingering)
-                received = receiveAll(connection.client, nullptr, 0);
-            else if (connection.stage == Stage::Relaying)
-                received =
-                    receiveAll(connection.client, connection.kept ? nullptr : &connection.fromClient, RelayBytes);
-            else if (connection.body)
-                received = receiveBody(connection.client, connection);
-            else
-                received = receiveAll(connection.client, &connection.fromClient, MaxHeadBytes + 1);
-            if (received == Received::Failed) {
-                close(connection);
-                return false;
-            }
-            if (received == Received::Ended)
-                connection.clientEnded = true;
-            watchClient(connection);
-        }
         switch (connection.stage) {
         case Stage::Arriving:
-            if (requestArrived(connection))
-                return handOn(connection);
-            if (connection.clientEnded) {
+            return readRequest(connection);
+        case Stage::Waiting:
+        case Stage::Replying:
+            // Only its end is watched for: what it sends now waits unread. A client that ended
+            // its sending side still takes its reply; one that reset the connection does not.
+            if (events & (EPOLLERR | EPOLLHUP)) {
                 close(connection);
                 return false;
             }
-            // A head read whole may have come with part of its body: the rest is read now.
-            if (connection.body)
-                return readClientBody(connection);
+            connection.clientEnded = true;
+            watchClient(connection);
             return true;
-        case Stage::Relaying:
-            return writeBackend(connection);
-        case Stage::Lingering:
-            if (connection.clientEnded) {
+        case Stage::Lingering: {
+            // A round's share at most: a client that keeps sending does not keep the loop here.
+            const Received received = receiveAll(connection.client, nullptr, RelayBytes);
+            if (received == Received::Ended || received == Received::Failed) {
                 close(connection);
                 return false;
             }
             return true;
+        }
         }
         return true;
     }
 
-    bool readClientBody(Connection &connection)
+    bool readRequest(Connection &connection)
     {
-        const Received received = receiveBody(connection.client, connection);
+        Received received;
+        if (connection.body) {
+            received = receiveBody(connection.client, connection);
+        } else {
+            received = receiveAll(connection.client, &connection.fromClient, RequestHead::MaxHeadBytes + 1);
+        }
         if (received == Received::Failed) {
             close(connection);
             return false;
         }
-        if (received == Received::Ended) {
+        if (received == Received::Ended)
             connection.clientEnded = true;
-            watchClient(connection);
+        if (connection.body) {
+            if (connection.bodyArrived == connection.body->size())
+                return handOn(connection);
+        } else {
+            const RequestHead &head = connection.reader.read(connection.fromClient);
+            if (head.refusal)
+                return answer(connection, head.refusal);
+            if (head.whole() && !holdBody(connection))
+                return answer(connection, 503);
+            if (head.whole() && !connection.body)
+                return handOn(connection);
+            // A head read whole may have come with part of its body: the rest is read now.
+            if (connection.body && !connection.clientEnded)
+                return readRequest(connection);
         }
-        return !requestArrived(connection) || handOn(connection);
+        // A client that ended its side before its request was whole is told so, unless it sent
+        // nothing.
+        if (connection.clientEnded) {
+            if (!connection.fromClient.isEmpty())
+                return answer(connection, 400);
+            close(connection);
+            return false;
+        }
+        watchClient(connection);
+        return true;
     }
 
-    // The request to the embedded server, or the front end's own answer to it.
+    // Once the head is whole: a body that has not all come with it is held in pages of its own;
+    // false when it may not be.
+    bool holdBody(Connection &connection)
+    {
+        const RequestHead &head = connection.reader.read(connection.fromClient);
+        const qint64 early = connection.fromClient.size() - head.end;
+        if (early >= head.bodyBytes)
+            return true;
+        std::shared_ptr<RequestBodyBytes> body;
+        if (limits.mayHold(connection.address, head.bodyBytes)) {
+            // What the body holds is counted until its last holder (this connection or the pool,
+            // still sending it) lets it go.
+            HttpClientLimits *counted = &limits;
+            const QByteArray address = connection.address;
+            body.reset(new RequestBodyBytes(head.bodyBytes), [counted, address](RequestBodyBytes *bytes) {
+                counted->released(address, bytes->size());
+                delete bytes;
+            });
+            if (!body->data())
+                return false;
+            limits.held(address, head.bodyBytes);
+        }
+        if (!body)
+            return false;
+        std::memcpy(body->data(), connection.fromClient.constData() + head.end, size_t(early));
+        connection.fromClient.truncate(head.end);
+        connection.bodyArrived = early;
+        connection.body = std::move(body);
+        // A client that waits to be asked for its body is asked here, and the embedded server
+        // is not told to ask again.
+        if (head.expectsContinue && early == 0) {
+            connection.toClient += ContinueLine;
+            if (!sendPending(connection.client, connection.toClient))
+                return false;
+        }
+        return true;
+    }
+
+    // The request goes on, written anew from its reading.
     bool handOn(Connection &connection)
     {
-        return connection.refusal ? answer(connection, connection.refusal) : forward(connection);
+        const RequestHead &head = connection.reader.read(connection.fromClient);
+        UpstreamPool::Request request;
+        request.client = connection.number;
+        request.address = connection.address;
+        request.bytes = forwardedHead(head, peerHeader(options.peerToken, {connection.address, connection.number}));
+        if (connection.body)
+            request.body = connection.body;
+        else
+            request.bytes += connection.fromClient.mid(head.end, int(head.bodyBytes));
+        request.headOnly = head.method == "HEAD";
+        connection.fromClient.clear();
+        connection.fromClient.squeeze();
+        connection.stage = Stage::Waiting;
+        setEvictable(connection, false);
+        setDeadline(connection, clock->nowMs() + uint64_t(options.answerTimeoutMs));
+        watchClient(connection);
+        upstreams().submit(std::move(request));
+        return connections.count(connection.number) != 0;
     }
 
     // Sends the front end's own answer of that status, then lingers.
     bool answer(Connection &connection, int status)
     {
-        dropBody(connection);
+        connection.body.reset();
         connection.toClient += ownReplies[status];
         // A few hundred bytes fit a new connection's send buffer; a client that has not taken
         // what was sent before gets nothing more.
@@ -531,198 +578,53 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
         return linger(connection);
     }
 
-    // Whether the request is complete, has to go on as it stands or is to be answered by the front
-    // end (the status in refusal); takes a body that is to be waited for into pages of its own.
-    bool requestArrived(Connection &connection)
+    Connection *replying(quint64 number)
     {
-        // A client that ends its side before its body is whole has its request answered as it
-        // stands.
-        if (connection.body)
-            return connection.bodyArrived == connection.body->size() || connection.clientEnded;
-        const Arrival arrival = arrivalOf(connection.fromClient);
-        connection.refusal = arrival.refusal;
-        if (connection.refusal)
-            return true;
-        if (connection.clientEnded)
-            return !connection.fromClient.isEmpty();
-        if (arrival.goesOn || arrival.bodyBytes == 0)
-            return arrival.goesOn;
-        // A body that cannot be held is not handed on unfinished: a worker would wait for it.
-        std::unique_ptr<RequestBodyBytes> body;
-        if (limits.mayHold(connection.address, arrival.bodyBytes))
-            body = std::make_unique<RequestBodyBytes>(arrival.bodyBytes);
-        if (!body || !body->data()) {
-            connection.refusal = 503;
-            return true;
+        const auto found = connections.find(number);
+        if (found == connections.end())
+            return nullptr;
+        Connection &connection = *found->second;
+        if (connection.stage == Stage::Waiting) {
+            // The reply has as long to reach its client as the request had to arrive.
+            connection.stage = Stage::Replying;
+            setDeadline(connection, clock->nowMs() + uint64_t(options.requestTimeoutMs));
         }
-        // The bytes read past the head are the body's first.
-        const int end = headEnd(connection.fromClient);
-        const qint64 early = connection.fromClient.size() - end;
-        std::memcpy(body->data(), connection.fromClient.constData() + end, size_t(early));
-        connection.fromClient.truncate(end);
-        connection.bodyArrived = early;
-        connection.body = std::move(body);
-        limits.held(connection.address, arrival.bodyBytes);
-        // A client that waits to be asked for its body is asked here, and the embedded server
-        // does not ask again.
-        if (removeHeader(connection.fromClient, "Expect")) {
-            connection.toClient += "HTTP/1.1 100 Continue\r\n\r\n";
-            watchClient(connection);
-        }
-        return false;
-    }
-
-    bool forward(Connection &connection)
-    {
-        connection.stage = Stage::Relaying;
-        if (forwardKept(connection))
-            return byNumber.count(connection.number) != 0;
-        // A connection of its own carries the request as it came, and ends after its reply.
-        const int lineEnd = connection.fromClient.indexOf('\n');
-        if (lineEnd >= 0)
-            connection.fromClient.insert(lineEnd + 1,
-                                         peerHeader(options.peerToken, {connection.address, connection.number}) +
-                                             "\r\nConnection: close\r\n");
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            close(connection);
-            return false;
-        }
-        connection.oneOff = true;
-        upstreams().oneOffOpened();
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(options.backendPort);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connection.backend = fd;
-        sides[fd] = &connection;
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
-            close(connection);
-            return false;
-        }
-        watch(fd, EPOLLIN | EPOLLOUT | EPOLLRDHUP, EPOLL_CTL_ADD);
-        return true;
-    }
-
-    // A request that has arrived whole, of the plain form, goes rebuilt to a kept connection;
-    // false when it does not (the caller knows whether the connection still lives).
-    bool forwardKept(Connection &connection)
-    {
-        const int end = headEnd(connection.fromClient);
-        if (end < 0)
-            return false;
-        const QByteArray head = connection.fromClient.left(end);
-        qint64 bodyBytes = 0;
-        if (connection.body) {
-            if (connection.bodyArrived != connection.body->size())
-                return false;
-            bodyBytes = connection.body->size();
-        } else {
-            const HeadFraming framing = headFraming(head);
-            bodyBytes = framing.bodyBytes;
-            if (framing.refusal != 0 || connection.fromClient.size() - end < bodyBytes)
-                return false;
-        }
-        QByteArray kept = UpstreamPool::keptHead(
-            head, bodyBytes, peerHeader(options.peerToken, {connection.address, connection.number}));
-        if (kept.isEmpty())
-            return false;
-        if (!connection.body)
-            kept += connection.fromClient.mid(end, int(bodyBytes));
-        connection.fromClient.clear();
-        connection.kept = true;
-        watchClient(connection);
-        upstreams().submit(connection.number, std::move(kept), connection.body ? connection.body->data() : nullptr,
-                           connection.body ? bodyBytes : 0);
-        return true;
-    }
-
-    void requestDone(quint64 number) override
-    {
-        const auto found = byNumber.find(number);
-        if (found != byNumber.end()) {
-            dropBody(*found->second);
-            watchClient(*found->second);
-        }
+        return &connection;
     }
 
     void replyBytes(quint64 number, QByteArray &bytes, bool ended) override
     {
-        const auto found = byNumber.find(number);
-        if (found == byNumber.end())
+        Connection *connection = replying(number);
+        if (!connection)
+            return;
+        connection->toClient += bytes;
+        bytes.clear();
+        if (ended) {
+            connection->replyWhole = true;
+            // The body the pool sent is no longer needed.
+            connection->body.reset();
+            // Its reply no longer holds a kept connection: at the bound it may give way.
+            setEvictable(*connection, true);
+        }
+        writeClient(*connection);
+    }
+
+    void replyFailed(quint64 number) override
+    {
+        const auto found = connections.find(number);
+        if (found == connections.end())
             return;
         Connection &connection = *found->second;
-        connection.toClient += bytes;
-        bytes.clear();
-        connection.backendEnded = connection.backendEnded || ended;
-        writeClient(connection);
+        if (connection.stage == Stage::Waiting)
+            answer(connection, 502);
+        else
+            close(connection);
     }
 
     bool takesMore(quint64 number) const override
     {
-        const auto found = byNumber.find(number);
-        return found != byNumber.end() && found->second->toClient.size() < RelayBytes;
-    }
-
-    bool writeBackend(Connection &connection)
-    {
-        if (connection.backend < 0)
-            return true;
-        if (!connection.backendConnected) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            if (getsockopt(connection.backend, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-                close(connection);
-                return false;
-            }
-            connection.backendConnected = true;
-        }
-        if (!sendPending(connection.backend, connection.fromClient)) {
-            close(connection);
-            return false;
-        }
-        if (connection.fromClient.isEmpty() && connection.body) {
-            if (!sendFrom(connection.backend, connection.body->data(), connection.bodyArrived, &connection.bodySent)) {
-                close(connection);
-                return false;
-            }
-            if (connection.bodySent == connection.bodyArrived)
-                dropBody(connection);
-        }
-        watchBackend(connection);
-        if (connection.fromClient.isEmpty() && !connection.body) {
-            if (connection.clientEnded)
-                shutdown(connection.backend, SHUT_WR);
-            watchClient(connection);
-        }
-        return true;
-    }
-
-    void dropBody(Connection &connection)
-    {
-        if (!connection.body)
-            return;
-        limits.released(connection.address, connection.body->size());
-        connection.body.reset();
-    }
-
-    bool readBackend(Connection &connection)
-    {
-        if (!connection.backendEnded) {
-            const Received received = receiveAll(connection.backend, &connection.toClient, RelayBytes);
-            if (received == Received::Ended || received == Received::Failed)
-                connection.backendEnded = true;
-        }
-        if (connection.backendEnded && connection.backend >= 0) {
-            sides.erase(connection.backend);
-            epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.backend, nullptr);
-            ::close(connection.backend);
-            connection.backend = -1;
-            oneOffEnded(connection);
-        }
-        return writeClient(connection);
+        const auto found = connections.find(number);
+        return found != connections.end() && found->second->toClient.size() < RelayBytes;
     }
 
     bool writeClient(Connection &connection)
@@ -731,15 +633,9 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             close(connection);
             return false;
         }
-        if (connection.kept && !connection.backendEnded && connection.toClient.size() < RelayBytes)
+        if (connection.stage == Stage::Replying && !connection.replyWhole && connection.toClient.size() < RelayBytes)
             pool->resume(connection.number);
-        watchBackend(connection);
-        if (!connection.toClient.isEmpty()) {
-            watchClient(connection);
-            return true;
-        }
-        if (connection.stage == Stage::Relaying && connection.backendEnded) {
-            // The reply is out: end the sending side and drop what still comes, for a while.
+        if (connection.stage == Stage::Replying && connection.replyWhole && connection.toClient.isEmpty()) {
             connection.hold.reset();
             return linger(connection);
         }
@@ -758,52 +654,28 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
         }
         connection.stage = Stage::Lingering;
         connection.fromClient.clear();
-        connection.deadlineMs = nowMs() + LingerMs;
+        connection.fromClient.squeeze();
+        setEvictable(connection, true);
+        setDeadline(connection, clock->nowMs() + LingerMs);
         watchClient(connection);
         return true;
     }
 
-    void oneOffEnded(Connection &connection)
-    {
-        if (connection.oneOff)
-            pool->oneOffClosed();
-        connection.oneOff = false;
-    }
-
     void close(Connection &connection)
     {
-        // The pool lets go of the body before it is dropped.
-        if (connection.kept)
+        // Its request leaves the pool's turns, or the kept connection it is on is closed.
+        if (pool &&
+            (connection.stage == Stage::Waiting || (connection.stage == Stage::Replying && !connection.replyWhole)))
             pool->cancel(connection.number);
-        oneOffEnded(connection);
-        dropBody(connection);
+        setEvictable(connection, false);
+        setDeadline(connection, 0);
         limits.closed(connection.address);
-        for (const int fd : {connection.backend, connection.client}) {
-            if (fd < 0)
-                continue;
-            sides.erase(fd);
-            epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
-            ::close(fd);
-        }
-        byNumber.erase(connection.number);
-        connections.erase(connection.client);
+        epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.client, nullptr);
+        ::close(connection.client);
+        byFd.erase(connection.client);
+        connections.erase(connection.number);
     }
 };
-
-HttpFrontEnd::Arrival HttpFrontEnd::arrivalOf(const QByteArray &bytes)
-{
-    const int end = headEnd(bytes);
-    if (end < 0 ? bytes.size() > MaxHeadBytes : end > MaxHeadBytes)
-        return {false, 0, 413};
-    if (end < 0)
-        return {false, 0, 0};
-    const HeadFraming framing = headFraming(bytes.left(end));
-    if (framing.refusal)
-        return {false, 0, framing.refusal};
-    if (bytes.size() - end >= framing.bodyBytes)
-        return {true, 0, 0};
-    return {false, framing.bodyBytes, 0};
-}
 
 HttpFrontEnd::HttpFrontEnd() = default;
 
@@ -817,8 +689,9 @@ bool HttpFrontEnd::start(const Options &options)
     stop();
     auto loop = std::make_unique<Loop>();
     loop->options = options;
+    loop->clock = options.clock ? options.clock : &systemWaitClock();
     loop->limits = HttpClientLimits(HttpClientLimits::connectionsFor(openFileLimit(), MaxConnections));
-    for (const int status : {400, 413, 503})
+    for (const int status : {400, 413, 431, 502, 503})
         loop->ownReplies[status] = options.ownReply
             ? options.ownReply(status)
             : HttpResponse(httpStatusText(status), QByteArray(), "text/plain").bytes();
@@ -842,12 +715,14 @@ bool HttpFrontEnd::start(const Options &options)
     loop->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (loop->epollFd < 0 || loop->wakeFd < 0 || !setNonBlocking(loop->listenFd))
         return false;
-    loop->watch(loop->listenFd, EPOLLIN, EPOLL_CTL_ADD);
-    loop->watch(loop->wakeFd, EPOLLIN, EPOLL_CTL_ADD);
+    loop->watch(loop->listenFd, uint64_t(loop->listenFd), EPOLLIN, EPOLL_CTL_ADD);
+    loop->watch(loop->wakeFd, uint64_t(loop->wakeFd), EPOLLIN, EPOLL_CTL_ADD);
     m_port = ntohs(address.sin_port);
     m_connectionBound = loop->limits.connections();
     m_loop = std::move(loop);
     Loop *running = m_loop.get();
+    // An injected clock wakes the loop when it moves, to read its deadlines again.
+    running->wakeUp = running->clock->addWakeUp([running] { running->wake(); });
     m_thread = std::thread([running] { running->run(); });
     return true;
 }
@@ -859,6 +734,7 @@ void HttpFrontEnd::stop()
     m_loop->stopping = true;
     m_loop->wake();
     m_thread.join();
+    m_loop->clock->removeWakeUp(m_loop->wakeUp);
     m_loop.reset();
     m_port = 0;
     m_connectionBound = 0;

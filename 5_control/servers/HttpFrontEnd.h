@@ -1,29 +1,31 @@
 #pragma once
 // The listening side of the web server: it accepts the clients' connections and reads each
 // request on one thread of its own, without blocking, and hands a request to the embedded server
-// only once its head and its body have arrived, on a loopback connection (below); the reply
-// comes back the same way. A client that sends its request slowly, or nothing at all, so holds no
-// worker of the embedded server: eight of them no longer shut every other client out.
+// only once its head and its body have arrived; the reply comes back the same way. A client that
+// sends its request slowly, or nothing at all, or does not take its reply, so holds no worker of
+// the embedded server: eight of them no longer shut every other client out.
 //
-// A request that arrived whole, of the plain form, goes rebuilt on one of the connections to the
-// embedded server that stay open (UpstreamPool); any other goes as it came on a connection of its
-// own, which it asks to be closed after the reply. Every reply says "Connection: close".
-//
-// A request goes on as it is, with one header line added after the request line that names the
+// The front end reads each request's head once, strictly (HttpRequestHead.h), and what goes on
+// is written anew from that reading: the request line, Content-Length, a line that names the
 // client's address and the connection ("X-Corvane-Peer: <token> <address> <number>"; the handler
-// believes it only with the token of its server). It goes on unfinished only when the client ends
-// its sending side; the embedded server then answers it by its own rules. A worker so never waits
-// for a client. A client that waits to be asked for a body that is held ("Expect: 100-continue") is
-// asked by the front end, and the header does not go on. A connection whose request has not
-// arrived within the request time-out of its acceptance is closed unanswered.
+// believes it only with the token of its server) and the fields the handler reads, then the
+// body. No byte of a client's head goes on as it came, and a client's bytes after its request
+// are never read as another. Every request goes over the UpstreamPool's connections to the
+// embedded server, one request a client connection: every reply says "Connection: close". A
+// client that waits to be asked for its body ("Expect: 100-continue") is asked by the front end.
 //
 // The front end answers these itself, at once, and closes the connection (after dropping what the
-// client still sends, for a second): a head whose end cannot be told for sure (400, see
-// HttpHeadFraming.h), a head past MaxHeadBytes or a body announced above MaxRequestBodyBytes
-// (413), and a body it may not hold (503; HttpClientLimits.h). It holds at most connectionBound()
-// connections, a quarter of the process's open-file limit as start() reads it and at most
-// MaxConnections; at that bound a new one takes the place of one still waiting for its request, of
-// the address that holds the most, the longest waiting of them. One client address holds at most
+// client still sends, for a second): a head it refuses (400, 413, 431, see HttpRequestHead.h), a
+// body it may not hold (503; HttpClientLimits.h) and a request whose reply the embedded server
+// ended before it began (502). Time-outs, on the injected clock: a request must arrive within the
+// request time-out of its acceptance (else its connection is closed unanswered), its reply must
+// begin within the answer time-out and reach its client within the request time-out once begun
+// (else the connection is closed, and the kept connection its reply came on with it).
+//
+// It holds at most connectionBound() connections, a quarter of the process's open-file limit as
+// start() reads it and at most MaxConnections; at that bound a new one takes the place of one
+// that is neither waiting for its reply nor taking one from the embedded server: of the address
+// that holds the most, the oldest. One client address holds at most
 // HttpClientLimits::ConnectionsPerAddress; its connections past that are closed unread.
 //
 // start and stop from one thread (the web server's); the connections live on the front end's own.
@@ -35,10 +37,13 @@
 #include <memory>
 #include <thread>
 
+class WaitClock;
+
 class HttpFrontEnd
 {
 public:
-    static constexpr int MaxConnections = 4096;
+    // What one thread serves while keeping every client's deadlines.
+    static constexpr int MaxConnections = 1024;
 
     struct Options
     {
@@ -50,11 +55,14 @@ public:
         quint16 backendPort = 0;
         QByteArray peerToken;
         int requestTimeoutMs = 10000;
+        // How long a request that went on may wait for its reply to begin.
+        int answerTimeoutMs = 60000;
+        // The clock of the time-outs; null is the system's.
+        WaitClock *clock = nullptr;
         // The whole reply (as it goes on the wire) of the front end's own answer of that status;
-        // called by start() for 400, 413 and 503. Null gives a reply without a body.
+        // called by start() for 400, 413, 431, 502 and 503. Null gives a reply without a body.
         std::function<QByteArray(int status)> ownReply;
-        // The most connections to the embedded server at once (its workers): kept ones for
-        // requests that arrived whole, one-off ones for the others.
+        // The most connections to the embedded server at once (its workers).
         int upstreamConnections = 8;
     };
 
@@ -76,21 +84,6 @@ public:
     // Any thread: keeps hold until the reply of the connection of that number has been handed to
     // its client (or the connection ended), then drops it on the front end's thread.
     void keepUntilDelivered(quint64 connection, std::shared_ptr<void> hold);
-
-    // The largest head held before the request goes on as it stands.
-    static constexpr int MaxHeadBytes = 16 * 1024;
-
-    struct Arrival
-    {
-        // The request goes on now (whole, or to be answered by the embedded server's rules).
-        bool goesOn = false;
-        // Otherwise the body length it waits for; 0 while the head is still arriving.
-        qint64 bodyBytes = 0;
-        // Or the status the front end answers it with at once (400, 413); then it does not go on.
-        int refusal = 0;
-    };
-    // What the bytes of a request that have arrived so far call for.
-    static Arrival arrivalOf(const QByteArray &bytes);
 
     struct Peer
     {

@@ -30,10 +30,14 @@ QByteArray httpStatusText(int status)
         return QByteArrayLiteral("413 Payload Too Large");
     case 429:
         return QByteArrayLiteral("429 Too Many Requests");
+    case 431:
+        return QByteArrayLiteral("431 Request Header Fields Too Large");
     case 500:
         return QByteArrayLiteral("500 Internal Server Error");
     case 501:
         return QByteArrayLiteral("501 Not Implemented");
+    case 502:
+        return QByteArrayLiteral("502 Bad Gateway");
     case 503:
         return QByteArrayLiteral("503 Service Unavailable");
     default:

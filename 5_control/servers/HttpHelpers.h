@@ -40,8 +40,9 @@ constexpr qint64 MaxRequestBodyBytes = 8 * 1024 * 1024;
 constexpr int MaxRequestBodyFields = 65536;
 
 // "200 OK", "400 Bad Request", "401 Unauthorised", "403 Forbidden", "404 Not Found", "405 Method
-// Not Allowed", "413 Payload Too Large", "429 Too Many Requests", "500 Internal Server Error",
-// "501 Not Implemented", "503 Service Unavailable"; "???" for any other status.
+// Not Allowed", "413 Payload Too Large", "429 Too Many Requests", "431 Request Header Fields Too
+// Large", "500 Internal Server Error", "501 Not Implemented", "502 Bad Gateway", "503 Service
+// Unavailable"; "???" for any other status.
 QByteArray httpStatusText(int status);
 
 class HttpResponse

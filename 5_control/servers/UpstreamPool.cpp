@@ -1,5 +1,9 @@
 #include "servers/UpstreamPool.h"
 
+#include "servers/HttpSyntax.h"
+
+#include "os/threads/WaitClock.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,327 +14,328 @@
 #include <algorithm>
 #include <cerrno>
 
+using namespace http_syntax;
+
 namespace {
 
-bool isTokenChar(char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return c && QByteArray("!#$%&'*+-.^_`|~").contains(c);
-}
+// The line end the handler's replies carry after their body, which their length does not count.
+constexpr char ReplyLineEnd[] = "\r\n";
 
-bool isToken(const QByteArray &text)
+// The value of a header line of a reply, its blanks removed, when the line is name ":" value.
+bool fieldOf(const QByteArray &line, QByteArray *name, QByteArray *value)
 {
-    if (text.isEmpty())
+    const int colon = line.indexOf(':');
+    if (colon <= 0 || !isToken(line.constData(), colon))
         return false;
-    for (const char c : text)
-        if (!isTokenChar(c))
+    *name = line.left(colon).toLower();
+    *value = line.mid(colon + 1).trimmed();
+    for (const char c : *value)
+        if (!isFieldValueChar(c))
             return false;
     return true;
 }
 
-// A field value or request target: no control characters but tabs.
-bool isPlainText(const QByteArray &text)
+// Whether a Connection field's list of tokens names "close"; false in *valid for a value that is
+// no such list.
+bool namesClose(const QByteArray &value, bool *valid)
 {
-    for (const char c : text)
-        if ((uchar(c) < 0x20 && c != '\t') || c == 0x7f)
-            return false;
-    return true;
-}
-
-bool isDigits(const QByteArray &text)
-{
-    if (text.isEmpty() || text.size() > 18)
-        return false;
-    for (const char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// The lines of a head up to its blank line, without their line ends (CR LF or LF); false when a
-// line holds a CR of its own or the head does not end in a blank line.
-bool headLines(const QByteArray &head, QList<QByteArray> *lines)
-{
-    int start = 0;
-    while (start < head.size()) {
-        const int end = head.indexOf('\n', start);
-        if (end < 0)
-            return false;
-        QByteArray line = head.mid(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.contains('\r'))
-            return false;
-        start = end + 1;
-        if (line.isEmpty())
-            return start == head.size();
-        lines->append(line);
+    bool close = false;
+    for (const QByteArray &listed : value.split(',')) {
+        const QByteArray option = listed.trimmed();
+        if (!option.isEmpty() && !isToken(option.constData(), option.size()))
+            *valid = false;
+        close = close || option.toLower() == "close";
     }
-    return false;
-}
-
-// Header names that belong to one connection, not to the request.
-bool isConnectionHeader(const QByteArray &lowerName)
-{
-    return lowerName == "connection" || lowerName == "keep-alive" || lowerName == "proxy-connection" ||
-        lowerName == "x-corvane-peer";
+    return close;
 }
 
 } // namespace
 
-QByteArray UpstreamPool::keptHead(const QByteArray &head, qint64 bodyBytes, const QByteArray &peerLine)
-{
-    QList<QByteArray> lines;
-    if (!headLines(head, &lines) || lines.isEmpty())
-        return {};
-    const QList<QByteArray> parts = lines.front().split(' ');
-    if (parts.size() != 3 || !isToken(parts[0]) || parts[1].isEmpty() || !isPlainText(parts[1]) ||
-        (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0"))
-        return {};
-    // A reply to HEAD has a length and no body; CONNECT turns the connection into a tunnel.
-    if (parts[0] == "HEAD" || parts[0] == "CONNECT")
-        return {};
-    QByteArray out = lines.front() + "\r\n" + peerLine + "\r\nConnection: keep-alive\r\n";
-    bool hasLength = false;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines[i];
-        const int colon = line.indexOf(':');
-        if (colon <= 0)
-            return {};
-        const QByteArray name = line.left(colon);
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (!isToken(name) || !isPlainText(value))
-            return {};
-        const QByteArray lower = name.toLower();
-        if (lower == "transfer-encoding" || lower == "expect" || lower == "upgrade" || lower == "te")
-            return {};
-        if (lower == "content-length") {
-            if (hasLength || !isDigits(value) || value.toLongLong() != bodyBytes)
-                return {};
-            hasLength = true;
-            continue;
-        }
-        if (isConnectionHeader(lower))
-            continue;
-        out += name + ": " + value + "\r\n";
-    }
-    if (bodyBytes > 0 && !hasLength)
-        return {};
-    if (hasLength)
-        out += "Content-Length: " + QByteArray::number(bodyBytes) + "\r\n";
-    return out + "\r\n";
-}
-
-UpstreamPool::ReplyHead UpstreamPool::replyHead(const QByteArray &bytes)
+UpstreamPool::ReplyHead UpstreamPool::replyHead(const QByteArray &bytes, bool headOnly)
 {
     ReplyHead reply;
-    while (reply.skipped < bytes.size() && (bytes[reply.skipped] == '\r' || bytes[reply.skipped] == '\n'))
-        ++reply.skipped;
-    const int crlf = bytes.indexOf("\r\n\r\n", reply.skipped);
-    const int lf = bytes.indexOf("\n\n", reply.skipped);
-    int end = -1;
-    if (crlf >= 0 && (lf < 0 || crlf < lf))
-        end = crlf + 4;
-    else if (lf >= 0)
-        end = lf + 2;
-    const QByteArray raw = bytes.mid(reply.skipped);
-    if (end < 0 || end - reply.skipped > MaxReplyHeadBytes) {
-        if (raw.size() > MaxReplyHeadBytes) {
-            reply.end = bytes.size();
-            reply.clientHead = raw;
+    const int blank = bytes.indexOf("\r\n\r\n");
+    if (blank < 0 || blank + 4 > MaxReplyHeadBytes) {
+        if (bytes.size() >= MaxReplyHeadBytes) {
+            reply.end = -1;
+            reply.clientHead = bytes;
         }
         return reply;
     }
-    reply.end = end;
-    const QByteArray head = bytes.mid(reply.skipped, end - reply.skipped);
-    reply.clientHead = head;
-    QList<QByteArray> lines;
-    if (!headLines(head, &lines) || lines.isEmpty())
+    reply.end = blank + 4;
+    const QByteArray head = bytes.left(blank);
+    // Unless it reads for sure, the head goes on as it came and the reply runs until the end.
+    reply.clientHead = bytes.left(reply.end);
+    const QList<QByteArray> lines = head.split('\n');
+    QList<QByteArray> texts;
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (i + 1 < lines.size()) {
+            if (!line.endsWith('\r'))
+                return reply;
+            line.chop(1);
+        }
+        if (line.contains('\r') || line.contains('\0'))
+            return reply;
+        texts.append(line);
+    }
+    const QByteArray &status = texts.front();
+    const bool http11 = status.startsWith("HTTP/1.1 ");
+    if ((!http11 && !status.startsWith("HTTP/1.0 ")) || status.size() < 12 ||
+        (status.size() > 12 && status[12] != ' ') || decimal(status.constData() + 9, 3, 999) < 0)
         return reply;
-    const QList<QByteArray> status = lines.front().split(' ');
-    if (status.size() < 2 || !status[0].startsWith("HTTP/1.") || status[1].size() != 3 || !isDigits(status[1]))
-        return reply;
-    const int code = status[1].toInt();
-    QByteArray out = lines.front() + "\r\n";
+    for (int i = 13; i < status.size(); ++i)
+        if (!isFieldValueChar(status[i]))
+            return reply;
+    const int code = int(decimal(status.constData() + 9, 3, 999));
+    QByteArray out = status + "\r\n";
     qint64 length = -1;
     bool clear = code >= 200;
-    bool saidClose = false;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines[i];
-        const int colon = line.indexOf(':');
-        if (colon <= 0) {
+    bool keeps = http11;
+    for (int i = 1; i < texts.size(); ++i) {
+        QByteArray name;
+        QByteArray value;
+        if (!fieldOf(texts[i], &name, &value))
+            return reply;
+        if (name == "transfer-encoding")
             clear = false;
-            out += line + "\r\n";
-            continue;
-        }
-        const QByteArray lower = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (lower == "transfer-encoding")
-            clear = false;
-        if (lower == "content-length") {
-            if (length >= 0 || !isDigits(value))
+        if (name == "content-length") {
+            const qint64 read = decimal(value.constData(), value.size(), qint64(1) << 50);
+            if (length >= 0 || read < 0)
                 clear = false;
-            length = value.toLongLong();
+            length = read;
         }
         // Every reply tells the client that its connection closes: one request a connection.
-        if (lower == "connection") {
-            if (!saidClose)
-                out += line.left(colon) + ": close\r\n";
-            saidClose = true;
+        if (name == "connection") {
+            keeps = keeps && !namesClose(value, &clear);
             continue;
         }
-        if (lower == "keep-alive")
+        if (name == "keep-alive")
             continue;
-        out += line + "\r\n";
+        out += texts[i] + "\r\n";
     }
-    if (!saidClose)
-        out += "Connection: close\r\n";
-    reply.clientHead = out + "\r\n";
-    if (code == 204 || code == 304)
+    reply.clientHead = out + "Connection: close\r\n\r\n";
+    if (headOnly || code == 204 || code == 304)
         length = 0;
     reply.bodyBytes = clear && length >= 0 ? length : -1;
+    reply.keepsConnection = keeps && reply.bodyBytes >= 0;
     return reply;
 }
 
 struct UpstreamPool::Job
 {
-    quint64 client = 0;
-    // The head and, when it came with the head, the body.
-    QByteArray bytes;
-    const char *body = nullptr;
-    qint64 bodyBytes = 0;
+    Request request;
     bool retried = false;
+
+    qint64 size() const { return request.bytes.size() + (request.body ? request.body->size() : 0); }
 };
 
 struct UpstreamPool::Upstream
 {
     int fd = -1;
+    uint64_t key = 0;
     bool connected = false;
-    // It carried a reply before: a close before the next one's first byte is a close while idle.
-    bool reused = false;
     std::unique_ptr<Job> job;
+    // Of the job's bytes; sending stops once its reply began or a send failed.
     qint64 sent = 0;
+    bool sending = false;
+    // Cleared once anything about the connection is not sure.
+    bool reusable = true;
     QByteArray in;
-    // The events epoll watches for it.
-    uint32_t watched = 0;
-    bool replyBegun = false;
     bool headRead = false;
     // The body bytes still to come; -1 until the connection ends.
     qint64 bodyLeft = 0;
+    // The reply ended; the line end after it is to come before the next request.
+    bool settling = false;
+    // Settling, or idle: when the connection is closed (0: never).
+    uint64_t deadlineMs = 0;
+    uint32_t watched = 0;
 };
 
-UpstreamPool::UpstreamPool(int epollFd, quint16 port, int connections, Clients &clients)
-    : m_epollFd(epollFd), m_port(port), m_limit(connections < 1 ? 1 : connections), m_clients(clients)
+UpstreamPool::UpstreamPool(int epollFd, quint16 port, int connections, Clients &clients, const WaitClock &clock)
+    : m_epollFd(epollFd), m_port(port), m_limit(connections < 1 ? 1 : connections), m_clients(clients), m_clock(clock)
 { }
 
 UpstreamPool::~UpstreamPool()
 {
     while (!m_upstreams.empty())
-        closeUpstream(m_upstreams.begin()->first);
+        close(*m_upstreams.begin()->second);
 }
 
-void UpstreamPool::submit(quint64 client, QByteArray head, const char *body, qint64 bodyBytes)
+void UpstreamPool::submit(Request request)
 {
     auto job = std::make_unique<Job>();
-    job->client = client;
-    job->bytes = std::move(head);
-    job->body = body;
-    job->bodyBytes = body ? bodyBytes : 0;
-    m_queue.push_back(std::move(job));
+    job->request = std::move(request);
+    enqueue(std::move(job), false);
     dispatch();
+}
+
+void UpstreamPool::enqueue(std::unique_ptr<Job> job, bool first)
+{
+    const QByteArray address = job->request.address;
+    m_waitingAddress[job->request.client] = address;
+    auto &queue = m_queues[address];
+    if (queue.empty()) {
+        if (first)
+            m_turns.push_front(address);
+        else
+            m_turns.push_back(address);
+    }
+    if (first)
+        queue.push_front(std::move(job));
+    else
+        queue.push_back(std::move(job));
+    ++m_waiting;
+}
+
+std::unique_ptr<UpstreamPool::Job> UpstreamPool::nextJob()
+{
+    if (m_turns.empty())
+        return nullptr;
+    const QByteArray address = m_turns.front();
+    m_turns.pop_front();
+    const auto queue = m_queues.find(address);
+    std::unique_ptr<Job> job = std::move(queue->second.front());
+    queue->second.pop_front();
+    if (queue->second.empty())
+        m_queues.erase(queue);
+    else
+        m_turns.push_back(address);
+    m_waitingAddress.erase(job->request.client);
+    --m_waiting;
+    return job;
 }
 
 void UpstreamPool::cancel(quint64 client)
 {
-    for (auto queued = m_queue.begin(); queued != m_queue.end(); ++queued)
-        if ((*queued)->client == client) {
-            m_queue.erase(queued);
-            return;
-        }
-    for (const auto &[fd, upstream] : m_upstreams)
-        if (upstream->job && upstream->job->client == client) {
-            // Its reply would go nowhere, and the rest of it would come before the next one.
-            closeUpstream(fd);
-            m_dispatchDue = true;
-            return;
-        }
+    const auto inFlight = m_byClient.find(client);
+    if (inFlight != m_byClient.end()) {
+        Upstream &upstream = *inFlight->second;
+        upstream.job.reset();
+        close(upstream);
+        m_dispatchDue = true;
+        return;
+    }
+    const auto waiting = m_waitingAddress.find(client);
+    if (waiting == m_waitingAddress.end())
+        return;
+    const auto queue = m_queues.find(waiting->second);
+    m_waitingAddress.erase(waiting);
+    if (queue == m_queues.end())
+        return;
+    auto &jobs = queue->second;
+    const auto job =
+        std::find_if(jobs.begin(), jobs.end(), [client](const auto &j) { return j->request.client == client; });
+    if (job == jobs.end())
+        return;
+    jobs.erase(job);
+    --m_waiting;
+    if (jobs.empty()) {
+        m_turns.erase(std::find(m_turns.begin(), m_turns.end(), queue->first));
+        m_queues.erase(queue);
+    }
 }
 
 void UpstreamPool::resume(quint64 client)
 {
-    for (const auto &[fd, upstream] : m_upstreams)
-        if (upstream->job && upstream->job->client == client) {
-            watch(*upstream);
-            if (!upstream->in.isEmpty())
-                m_resumed.push_back(fd);
-            return;
-        }
-}
-
-void UpstreamPool::oneOffOpened()
-{
-    ++m_oneOffs;
-    if (int(m_upstreams.size()) + m_oneOffs <= m_limit)
-        return;
-    for (const auto &[fd, upstream] : m_upstreams)
-        if (!upstream->job) {
-            closeUpstream(fd);
-            return;
-        }
-}
-
-void UpstreamPool::oneOffClosed()
-{
-    if (m_oneOffs > 0)
-        --m_oneOffs;
-    m_dispatchDue = true;
+    m_resumed.push_back(client);
 }
 
 void UpstreamPool::settle()
 {
-    std::vector<int> resumed;
+    std::vector<quint64> resumed;
     resumed.swap(m_resumed);
-    for (const int fd : resumed)
-        receive(fd);
+    for (const quint64 client : resumed) {
+        const auto found = m_byClient.find(client);
+        if (found != m_byClient.end())
+            watch(*found->second);
+    }
     if (m_dispatchDue) {
         m_dispatchDue = false;
         dispatch();
     }
+    m_closed.clear();
+}
+
+uint64_t UpstreamPool::nextDeadlineMs() const
+{
+    uint64_t next = UINT64_MAX;
+    for (const auto &entry : m_upstreams)
+        if (entry.second->deadlineMs)
+            next = std::min(next, entry.second->deadlineMs);
+    return next;
+}
+
+void UpstreamPool::expire()
+{
+    const uint64_t now = m_clock.nowMs();
+    std::vector<Upstream *> due;
+    for (const auto &entry : m_upstreams)
+        if (entry.second->deadlineMs && entry.second->deadlineMs <= now)
+            due.push_back(entry.second.get());
+    // Idle too long, or the line end after the reply did not come.
+    for (Upstream *upstream : due)
+        close(*upstream);
+    if (!due.empty())
+        m_dispatchDue = true;
+}
+
+UpstreamPool::Upstream *UpstreamPool::idleUpstream()
+{
+    std::vector<Upstream *> gone;
+    Upstream *idle = nullptr;
+    for (const auto &entry : m_upstreams) {
+        Upstream &upstream = *entry.second;
+        if (!upstream.connected || upstream.job || upstream.settling)
+            continue;
+        // The embedded server may have closed it, or sent what no request asked for, since the
+        // last round: such a connection takes no request.
+        char byte;
+        const ssize_t peeked = ::recv(upstream.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            idle = &upstream;
+            break;
+        }
+        gone.push_back(&upstream);
+    }
+    for (Upstream *upstream : gone)
+        close(*upstream);
+    return idle;
 }
 
 void UpstreamPool::dispatch()
 {
-    while (!m_queue.empty()) {
-        Upstream *idle = nullptr;
-        for (const auto &entry : m_upstreams)
-            if (!entry.second->job) {
-                idle = entry.second.get();
-                break;
-            }
-        if (!idle) {
-            if (int(m_upstreams.size()) + m_oneOffs >= m_limit || !open())
-                return;
-            continue;
-        }
-        idle->job = std::move(m_queue.front());
-        m_queue.pop_front();
-        idle->sent = 0;
-        idle->replyBegun = false;
-        idle->headRead = false;
-        idle->bodyLeft = 0;
-        if (idle->connected)
-            send(*idle);
-        else
-            watch(*idle);
+    while (m_waiting > 0) {
+        Upstream *upstream = idleUpstream();
+        if (!upstream && int(m_upstreams.size()) < m_limit)
+            upstream = open();
+        if (!upstream)
+            return;
+        assign(*upstream, nextJob());
     }
 }
 
-bool UpstreamPool::open()
+void UpstreamPool::assign(Upstream &upstream, std::unique_ptr<Job> job)
+{
+    m_byClient[job->request.client] = &upstream;
+    upstream.job = std::move(job);
+    upstream.sent = 0;
+    upstream.sending = true;
+    upstream.in.clear();
+    upstream.headRead = false;
+    upstream.bodyLeft = 0;
+    upstream.deadlineMs = 0;
+    if (upstream.connected)
+        send(upstream);
+    else
+        watch(upstream);
+}
+
+UpstreamPool::Upstream *UpstreamPool::open()
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return nullptr;
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     sockaddr_in address{};
@@ -339,201 +344,231 @@ bool UpstreamPool::open()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
         ::close(fd);
-        // Nobody to hand the queued requests to: their clients end unanswered.
-        while (!m_queue.empty()) {
-            const quint64 client = m_queue.front()->client;
-            m_queue.pop_front();
-            QByteArray none;
-            m_clients.replyBytes(client, none, true);
-        }
-        return false;
+        // Nobody to hand the waiting requests to: their clients are told.
+        while (m_waiting > 0)
+            m_clients.replyFailed(nextJob()->request.client);
+        return nullptr;
     }
     auto upstream = std::make_unique<Upstream>();
     upstream->fd = fd;
+    upstream->key = PoolKeyBit | keyFor(fd, ++m_serial);
     upstream->watched = EPOLLOUT;
     epoll_event event{};
     event.events = EPOLLOUT;
-    event.data.fd = fd;
+    event.data.u64 = upstream->key;
     epoll_ctl(m_epollFd, EPOLL_CTL_ADD, fd, &event);
+    Upstream *opened = upstream.get();
     m_upstreams[fd] = std::move(upstream);
     ++m_opened;
-    return true;
+    return opened;
 }
 
 void UpstreamPool::watch(Upstream &upstream)
 {
+    if (upstream.fd < 0)
+        return;
     uint32_t events = 0;
-    if (!upstream.connected)
+    if (!upstream.connected || (upstream.job && upstream.sending))
         events = EPOLLOUT;
-    else if (upstream.job && upstream.sent < upstream.job->bytes.size() + upstream.job->bodyBytes)
-        events = EPOLLOUT;
-    if (upstream.connected && (!upstream.job || m_clients.takesMore(upstream.job->client)))
+    if (upstream.connected && (!upstream.job || m_clients.takesMore(upstream.job->request.client)))
         events |= EPOLLIN | EPOLLRDHUP;
     if (events == upstream.watched)
         return;
     upstream.watched = events;
     epoll_event event{};
     event.events = events;
-    event.data.fd = upstream.fd;
+    event.data.u64 = upstream.key;
     epoll_ctl(m_epollFd, EPOLL_CTL_MOD, upstream.fd, &event);
 }
 
 void UpstreamPool::send(Upstream &upstream)
 {
-    Job &job = *upstream.job;
-    const qint64 headBytes = job.bytes.size();
-    while (upstream.sent < headBytes + job.bodyBytes) {
+    const Job &job = *upstream.job;
+    const qint64 headBytes = job.request.bytes.size();
+    const qint64 total = job.size();
+    while (upstream.sending && upstream.sent < total) {
         const bool inHead = upstream.sent < headBytes;
-        const char *from = inHead ? job.bytes.constData() + upstream.sent : job.body + (upstream.sent - headBytes);
-        const qint64 size = inHead ? headBytes - upstream.sent : headBytes + job.bodyBytes - upstream.sent;
+        const char *from = inHead ? job.request.bytes.constData() + upstream.sent
+                                  : job.request.body->data() + (upstream.sent - headBytes);
+        const qint64 size = inHead ? headBytes - upstream.sent : total - upstream.sent;
         const ssize_t sent = ::send(upstream.fd, from, size_t(size), MSG_NOSIGNAL);
         if (sent > 0) {
             upstream.sent += sent;
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
         } else if (sent < 0 && errno == EINTR) {
             continue;
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
         } else {
-            ended(upstream.fd);
-            return;
+            // The embedded server closed its side: a reply it sent first is still to be read,
+            // and its end follows.
+            upstream.sending = false;
+            upstream.reusable = false;
         }
     }
+    if (upstream.sent == total)
+        upstream.sending = false;
     watch(upstream);
 }
 
-bool UpstreamPool::serve(int fd, uint32_t events)
+bool UpstreamPool::serve(uint64_t key, uint32_t events)
 {
-    const auto found = m_upstreams.find(fd);
-    if (found == m_upstreams.end())
-        return false;
+    const auto found = m_upstreams.find(fdOf(key));
+    if (found == m_upstreams.end() || found->second->key != key)
+        return (key & PoolKeyBit) != 0; // one of its own closed in this round
     Upstream &upstream = *found->second;
-    if (!upstream.connected && (events & (EPOLLOUT | EPOLLERR | EPOLLHUP))) {
+    if (!upstream.connected) {
+        if (!(events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
+            return true;
         int error = 0;
         socklen_t length = sizeof error;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-            ended(fd);
+        if (getsockopt(upstream.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            ended(upstream);
             return true;
         }
         upstream.connected = true;
     }
-    if (upstream.connected && upstream.job && (events & EPOLLOUT))
+    // What came is read before anything more is sent: a reply the embedded server sent before it
+    // closed is not lost to a failed send.
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        receive(upstream);
+    if (upstream.fd >= 0 && upstream.job && upstream.sending && (events & EPOLLOUT))
         send(upstream);
-    else if (upstream.connected)
+    else
         watch(upstream);
-    if (m_upstreams.count(fd) && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
-        receive(fd);
     return true;
 }
 
-void UpstreamPool::receive(int fd)
+void UpstreamPool::receive(Upstream &upstream)
 {
-    while (true) {
-        const auto found = m_upstreams.find(fd);
-        if (found == m_upstreams.end())
-            return;
-        Upstream &upstream = *found->second;
-        if (upstream.job && !m_clients.takesMore(upstream.job->client)) {
+    while (upstream.fd >= 0) {
+        if (upstream.job && !m_clients.takesMore(upstream.job->request.client)) {
             watch(upstream);
             return;
         }
-        if (upstream.job && !upstream.in.isEmpty() && consume(upstream))
-            continue;
-        if (!upstream.job) {
-            // Between replies only the line end that the last one left may come.
-            for (const char c : upstream.in)
-                if (c != '\r' && c != '\n') {
-                    closeUpstream(fd);
-                    dispatch();
-                    return;
-                }
-            upstream.in.clear();
-        }
         char buffer[16384];
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        const ssize_t got = ::recv(upstream.fd, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
         if (got <= 0) {
-            ended(fd);
+            ended(upstream);
             return;
         }
         upstream.in.append(buffer, int(got));
+        consume(upstream);
     }
 }
 
-bool UpstreamPool::consume(Upstream &upstream)
+void UpstreamPool::consume(Upstream &upstream)
 {
-    const int fd = upstream.fd;
-    const quint64 client = upstream.job->client;
-    QByteArray out;
-    if (!upstream.headRead) {
-        const ReplyHead head = replyHead(upstream.in);
-        if (head.end < 0) {
-            upstream.in.remove(0, head.skipped);
-            return false;
+    while (upstream.fd >= 0) {
+        if (!upstream.job) {
+            if (upstream.in.isEmpty())
+                return;
+            if (upstream.settling && (upstream.in == "\r" || upstream.in.startsWith(ReplyLineEnd))) {
+                if (upstream.in == "\r")
+                    return;
+                upstream.in.remove(0, 2);
+                upstream.settling = false;
+                upstream.deadlineMs = m_clock.nowMs() + IdleMs;
+                m_dispatchDue = true;
+                continue;
+            }
+            // Bytes no request asked for: whatever they are, the connection is not sure.
+            close(upstream);
+            m_dispatchDue = true;
+            return;
         }
-        if (!upstream.replyBegun) {
-            upstream.replyBegun = true;
-            m_clients.requestDone(client);
-            if (!m_upstreams.count(fd))
-                return true;
+        const quint64 client = upstream.job->request.client;
+        const bool headOnly = upstream.job->request.headOnly;
+        QByteArray out;
+        if (!upstream.headRead) {
+            const ReplyHead head = replyHead(upstream.in, headOnly);
+            if (head.end == 0)
+                return;
+            upstream.headRead = true;
+            if (upstream.sending) {
+                // The reply began before the request was all sent: the rest does not go, and
+                // where the embedded server stopped reading cannot be told.
+                upstream.sending = false;
+                upstream.reusable = false;
+            }
+            upstream.reusable = upstream.reusable && head.keepsConnection && !headOnly;
+            upstream.bodyLeft = head.end < 0 ? -1 : head.bodyBytes;
+            out = head.clientHead;
+            upstream.in.remove(0, head.end < 0 ? upstream.in.size() : head.end);
         }
-        upstream.headRead = true;
-        upstream.bodyLeft = head.bodyBytes;
-        out = head.clientHead;
-        upstream.in.remove(0, head.end);
+        if (upstream.bodyLeft < 0) {
+            out += upstream.in;
+            upstream.in.clear();
+        } else {
+            const qint64 take = std::min<qint64>(upstream.bodyLeft, upstream.in.size());
+            out += upstream.in.left(int(take));
+            upstream.in.remove(0, int(take));
+            upstream.bodyLeft -= take;
+        }
+        const bool whole = upstream.bodyLeft == 0;
+        if (whole) {
+            if (!headOnly)
+                out += ReplyLineEnd;
+            finishReply(upstream);
+        }
+        if (!out.isEmpty() || whole)
+            m_clients.replyBytes(client, out, whole);
+        if (!whole)
+            return;
     }
-    bool done = false;
-    if (upstream.bodyLeft < 0) {
-        out += upstream.in;
-        upstream.in.clear();
-    } else {
-        const qint64 take = std::min<qint64>(upstream.bodyLeft, upstream.in.size());
-        out += upstream.in.left(int(take));
-        upstream.in.remove(0, int(take));
-        upstream.bodyLeft -= take;
-        if (upstream.bodyLeft == 0) {
-            // The line end after the body that the web server's replies carry, for every reply
-            // alike; the one the embedded server sent is dropped before the next reply.
-            out += "\r\n";
-            done = true;
-            upstream.job.reset();
-            upstream.reused = true;
-            watch(upstream);
-        }
-    }
-    if (out.isEmpty())
-        return false;
-    m_clients.replyBytes(client, out, done);
-    if (done)
-        dispatch();
-    return true;
 }
 
-void UpstreamPool::ended(int fd)
+void UpstreamPool::finishReply(Upstream &upstream)
 {
-    const auto found = m_upstreams.find(fd);
-    if (found == m_upstreams.end())
+    m_byClient.erase(upstream.job->request.client);
+    upstream.job.reset();
+    if (!upstream.reusable) {
+        close(upstream);
+        m_dispatchDue = true;
         return;
-    std::unique_ptr<Job> job = std::move(found->second->job);
-    const bool retry = job && found->second->reused && !found->second->replyBegun && !job->retried;
-    const bool untilEnd = found->second->headRead && found->second->bodyLeft < 0;
-    QByteArray rest = untilEnd ? found->second->in : QByteArray();
-    closeUpstream(fd);
-    if (retry) {
-        job->retried = true;
-        m_queue.push_front(std::move(job));
-    } else if (job) {
-        // A reply until the end has come whole; any other ends here, cut short or never begun.
-        m_clients.replyBytes(job->client, rest, true);
     }
-    dispatch();
+    upstream.settling = true;
+    upstream.deadlineMs = m_clock.nowMs() + SettleMs;
+    watch(upstream);
 }
 
-void UpstreamPool::closeUpstream(int fd)
+void UpstreamPool::ended(Upstream &upstream)
 {
-    epoll_ctl(m_epollFd, EPOLL_CTL_DEL, fd, nullptr);
-    ::close(fd);
-    m_upstreams.erase(fd);
+    std::unique_ptr<Job> job = std::move(upstream.job);
+    const qint64 sent = upstream.sent;
+    const bool untilEnd = upstream.headRead && upstream.bodyLeft < 0;
+    close(upstream);
+    m_dispatchDue = true;
+    if (!job)
+        return;
+    m_byClient.erase(job->request.client);
+    if (sent == 0 && !job->retried) {
+        // Not a byte of it went out: it was never seen, and may go again.
+        job->retried = true;
+        enqueue(std::move(job), true);
+    } else if (untilEnd) {
+        QByteArray none;
+        m_clients.replyBytes(job->request.client, none, true);
+    } else {
+        m_clients.replyFailed(job->request.client);
+    }
+}
+
+void UpstreamPool::close(Upstream &upstream)
+{
+    if (upstream.fd < 0)
+        return;
+    if (upstream.job)
+        m_byClient.erase(upstream.job->request.client);
+    epoll_ctl(m_epollFd, EPOLL_CTL_DEL, upstream.fd, nullptr);
+    ::close(upstream.fd);
+    const auto found = m_upstreams.find(upstream.fd);
+    upstream.fd = -1;
+    if (found != m_upstreams.end()) {
+        m_closed.push_back(std::move(found->second));
+        m_upstreams.erase(found);
+    }
 }

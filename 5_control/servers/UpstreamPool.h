@@ -1,18 +1,24 @@
 #pragma once
 // The front end's connections to the embedded server (127.0.0.1, one port), kept open from one
-// request to the next: at most as many as the embedded server has workers, so that each kept
-// connection has a worker of its own waiting on it and a request never waits behind an idle one.
-// Requests queue here, whole, until a connection is free.
+// request to the next: at most as many as the embedded server has workers, each held by a worker
+// of its own, and every request goes over one of them. A request waits here, whole, until a
+// connection is free; waiting requests take their turns by client address, so one address's
+// flood does not queue every other client behind it.
 //
-// A request goes on only as the front end rebuilt it (keptHead): its own request line and header
-// lines, its own Content-Length, the body it held, nothing after it; so a client cannot put a
-// second request onto a kept connection. A reply is read by its own framing (replyHead): a
-// Content-Length, no transfer coding, no interim status. One whose framing is otherwise is passed
-// on until the embedded server closes, and that connection is not used again. A kept connection
-// that ends before any byte of its reply came is tried once more on a new connection (the
-// embedded server closed it as the request went out, unread).
+// A request goes on only as the front end wrote it (a head of forwardedHead, its body); a reply
+// is read by its length (replyHead). A kept connection is given another request only when its
+// reply ended where its length said, followed by the line end the handler's replies carry and
+// nothing else, after its request was all sent. Any other (a reply without a length or whose
+// head cannot be read for sure, bytes past the reply or while no request is out, a reply that
+// began before its request's body was all sent, "Connection: close") is passed on until the
+// embedded server closes, or closed at the reply's end, and never used again. A request is sent
+// again, once, only when its connection ended before any byte of it went out; otherwise its
+// client is told the reply failed. A kept connection idle for IdleMs is closed, long before the
+// embedded server's own keep-alive time-out would close it under a request on its way.
 //
 // Lives on the front end's thread, in its epoll set; no call is thread-safe.
+
+#include "servers/HttpHelpers.h"
 
 #include <QByteArray>
 
@@ -20,98 +26,132 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+class WaitClock;
 
 class UpstreamPool
 {
 public:
-    // The front end's side, called back on the same thread. A call may end the client, and with
-    // it cancel its request.
+    static constexpr uint64_t IdleMs = 20000;
+    // How long the line end after a reply may take to come.
+    static constexpr uint64_t SettleMs = 1000;
+    static constexpr int MaxReplyHeadBytes = 64 * 1024;
+
+    // The front end's side, called back on the same thread. A callback may cancel its client's
+    // request; the pool lets go of the connection it ran on only after the callback returned.
     class Clients
     {
     public:
         virtual ~Clients() = default;
-        // The reply has begun: the request's body is no longer needed.
-        virtual void requestDone(quint64 client) = 0;
-        // Reply bytes for the client (taken from bytes); ended when the reply is all there is, or
-        // the embedded server ended without one.
+        // Reply bytes for the client (taken from bytes); ended when the reply is all there is.
         virtual void replyBytes(quint64 client, QByteArray &bytes, bool ended) = 0;
+        // The embedded server ended the connection before the reply was whole (or could not be
+        // reached); what the client was given of it, if anything, is all it gets.
+        virtual void replyFailed(quint64 client) = 0;
         // Whether the client takes more reply bytes now (resume() tells when it does again).
         virtual bool takesMore(quint64 client) const = 0;
     };
 
-    UpstreamPool(int epollFd, quint16 port, int connections, Clients &clients);
+    struct Request
+    {
+        quint64 client = 0;
+        // Whose turn it waits in.
+        QByteArray address;
+        // The head forwardedHead wrote, and a body that came with it.
+        QByteArray bytes;
+        // A body held apart, shared with the front end so that it lives as long as either needs it.
+        std::shared_ptr<const RequestBodyBytes> body;
+        // A HEAD: its reply has no body, whatever its length says.
+        bool headOnly = false;
+    };
+
+    // The epoll data of its descriptors is a key of keyFor, with PoolKeyBit set, which no key of
+    // the front end's own has: an event left over for a descriptor closed in the same round is
+    // told from one of a new descriptor of the same number.
+    UpstreamPool(int epollFd, quint16 port, int connections, Clients &clients, const WaitClock &clock);
     ~UpstreamPool();
     UpstreamPool(const UpstreamPool &) = delete;
     UpstreamPool &operator=(const UpstreamPool &) = delete;
 
-    // Queues a request: the head keptHead built and the bytes after it; body (not owned, may be
-    // null) stays valid until requestDone or cancel.
-    void submit(quint64 client, QByteArray head, const char *body, qint64 bodyBytes);
-    // The client is gone: its request leaves the queue, or its connection is closed.
+    void submit(Request request);
+    // The client is gone: its request leaves its turn, or its connection is closed (its reply
+    // would go nowhere, and what is left of it would come before the next one's).
     void cancel(quint64 client);
-    // Handles an epoll event of one of its descriptors; false for a descriptor not its own.
-    bool serve(int fd, uint32_t events);
+    // Handles an epoll event whose data is key; false for a descriptor not its own.
+    bool serve(uint64_t key, uint32_t events);
     // The client takes reply bytes again; what the pool holds for it goes at settle().
     void resume(quint64 client);
-    // After each round of events: hands queued requests to connections that came free and passes
-    // on held reply bytes. cancel, resume and oneOffClosed call back nobody themselves, so that
-    // the front end may call them while it walks its connections.
+    // After each round of events: passes on held reply bytes, hands waiting requests to
+    // connections that came free and lets go of the connections closed in the round.
     void settle();
-    // A connection of the front end's own to the embedded server opens or closes beside the pool:
-    // it takes a worker, so one idle kept connection is given up when all are taken.
-    void oneOffOpened();
-    void oneOffClosed();
+    // The next deadline (UINT64_MAX when none) and what it calls for when due.
+    uint64_t nextDeadlineMs() const;
+    void expire();
 
-    // The kept connections now, and how many were ever opened.
     int connectionCount() const { return int(m_upstreams.size()); }
     quint64 connectionsOpened() const { return m_opened; }
-
-    // The head to send for a request whose head (up to its blank line) and body of bodyBytes have
-    // arrived whole, with peerLine (no line end) after the request line; empty when the request is
-    // not of the plain form a kept connection takes (then it goes on a connection of its own).
-    static QByteArray keptHead(const QByteArray &head, qint64 bodyBytes, const QByteArray &peerLine);
+    int waitingCount() const { return m_waiting; }
 
     struct ReplyHead
     {
-        // Bytes before the reply (line ends left over from the one before it).
-        int skipped = 0;
-        // Where the head ends (after its blank line), from the start of the bytes; -1 while it has
-        // not arrived.
-        int end = -1;
+        // Where the head ends (after its empty line); 0 while it has not arrived, -1 when no head
+        // can be read from the bytes (then they go on as they are, until the connection ends).
+        int end = 0;
         // The body's length; -1 when the reply runs until the connection ends.
         qint64 bodyBytes = -1;
+        // Whether the connection may carry another request after it.
+        bool keepsConnection = false;
         // The head as the client gets it ("Connection: close").
         QByteArray clientHead;
     };
-    // Reads the head of a reply from the bytes that arrived. A reply without a clear length (no
-    // Content-Length, a transfer coding, an interim status, a head of MaxReplyHeadBytes or an
-    // unreadable one) gets bodyBytes -1, its clientHead the bytes as they are.
-    static ReplyHead replyHead(const QByteArray &bytes);
-    static constexpr int MaxReplyHeadBytes = 64 * 1024;
+    // Reads the head of a reply from the bytes that arrived, the reply to a HEAD when headOnly. A
+    // reply has a clear length when its head is well formed (CR LF line ends, a status line of
+    // "HTTP/1.1" or "HTTP/1.0" and three digits, header lines of a token and a colon), its status
+    // is 200 or above and it holds one Content-Length of digits and no Transfer-Encoding (or has
+    // no body: 204, 304, a HEAD's).
+    static ReplyHead replyHead(const QByteArray &bytes, bool headOnly);
+
+    static constexpr uint64_t PoolKeyBit = uint64_t(1) << 63;
+    // serial: 31 bits.
+    static uint64_t keyFor(int fd, uint32_t serial) { return uint64_t(serial & 0x7fffffff) << 32 | uint32_t(fd); }
+    static int fdOf(uint64_t key) { return int(uint32_t(key)); }
 
 private:
     struct Job;
     struct Upstream;
 
     void dispatch();
-    bool open();
+    void enqueue(std::unique_ptr<Job> job, bool first);
+    std::unique_ptr<Job> nextJob();
+    Upstream *idleUpstream();
+    Upstream *open();
+    void assign(Upstream &upstream, std::unique_ptr<Job> job);
     void send(Upstream &upstream);
-    void receive(int fd);
-    // Passes on what the reply's bytes so far allow; false when they allow nothing yet.
-    bool consume(Upstream &upstream);
-    void ended(int fd);
-    void closeUpstream(int fd);
+    void receive(Upstream &upstream);
+    void consume(Upstream &upstream);
+    void ended(Upstream &upstream);
+    void finishReply(Upstream &upstream);
+    void close(Upstream &upstream);
     void watch(Upstream &upstream);
 
     int m_epollFd;
     quint16 m_port;
     int m_limit;
     Clients &m_clients;
-    int m_oneOffs = 0;
+    const WaitClock &m_clock;
     quint64 m_opened = 0;
+    uint32_t m_serial = 0;
     bool m_dispatchDue = false;
-    std::vector<int> m_resumed;
-    std::deque<std::unique_ptr<Job>> m_queue;
+    std::vector<quint64> m_resumed;
+    // Waiting requests by address, and the addresses in the order of their turns.
+    std::map<QByteArray, std::deque<std::unique_ptr<Job>>> m_queues;
+    std::deque<QByteArray> m_turns;
+    std::unordered_map<quint64, QByteArray> m_waitingAddress; // by client
+    int m_waiting = 0;
     std::map<int, std::unique_ptr<Upstream>> m_upstreams; // by descriptor
+    std::unordered_map<quint64, Upstream *> m_byClient;
+    // Closed in this round, let go of at settle().
+    std::vector<std::unique_ptr<Upstream>> m_closed;
 };

@@ -155,12 +155,11 @@ void WebServer::start()
         "tcp_nodelay",
         "1",
         // The front end keeps its connections open from one request to the next (each held by
-        // one worker) and ends them itself; a request that is not of the plain form it keeps
-        // asks to be closed after its reply.
+        // one worker) and closes one idle for UpstreamPool::IdleMs itself, well before this.
         "enable_keep_alive",
         "yes",
         "keep_alive_timeout_ms",
-        "3600000",
+        "60000",
         // No answer of the embedded server's own to a browser's preflight: by default it grants
         // every origin and method, which would let any page send a PUT.
         "access_control_allow_origin",
@@ -188,11 +187,15 @@ void WebServer::start()
     frontEnd.backendPort = backendPorts.empty() ? 0 : quint16(backendPorts.front());
     frontEnd.peerToken = m_peerToken;
     frontEnd.requestTimeoutMs = m_options.requestTimeoutMs;
+    // A worker answers by WorkerGiveUpMs whatever the main thread does.
+    frontEnd.answerTimeoutMs = int(WorkerGiveUpMs) + m_options.requestTimeoutMs;
+    frontEnd.clock = &m_clock;
     // The front end's own answers read as the handler's: a request it cannot read or hold never
     // reaches a worker.
     frontEnd.ownReply = [](int status) {
-        const Response response =
-            status == 503 ? busyResponse() : Response(TransactionResult(Code::MissingParameter), {});
+        const Response response = status == 503 ? busyResponse()
+            : status == 502                     ? Response(TransactionResult(Code::InternalError), {})
+                                                : Response(TransactionResult(Code::MissingParameter), {});
         return HttpResponse(httpStatusText(status), response.toJson()).bytes();
     };
     if (backendPorts.empty() || !m_frontEnd.start(frontEnd)) {

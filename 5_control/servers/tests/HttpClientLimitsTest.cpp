@@ -75,4 +75,51 @@ TEST(HttpClientLimits, BodiesAreHeldInAllAndPerAddress)
     EXPECT_TRUE(limits.mayHold("127.0.0.1", 9 * MiB));
 }
 
+TEST(HttpClientLimits, ANewcomerTakesThePlaceOfTheOldestThatMayGiveWayOfTheAddressThatHoldsMost)
+{
+    HttpClientLimits limits(100);
+    EXPECT_EQ(limits.evictionCandidate(), 0u);
+    // Connection numbers by age: a holds 3, b 2, c 1.
+    quint64 number = 0;
+    const auto open = [&](const QByteArray &address, bool evictable) {
+        limits.opened(address);
+        limits.setEvictable(address, ++number, evictable);
+        return number;
+    };
+    const quint64 a1 = open("a", false);
+    const quint64 b1 = open("b", true);
+    const quint64 a2 = open("a", true);
+    const quint64 c1 = open("c", true);
+    const quint64 a3 = open("a", true);
+    const quint64 b2 = open("b", true);
+    // a holds the most; its oldest, a1, is being answered.
+    EXPECT_EQ(limits.evictionCandidate(), a2);
+    limits.setEvictable("a", a2, false);
+    limits.closed("a");
+    // a and b hold two each: the oldest of them that may give way.
+    EXPECT_EQ(limits.evictionCandidate(), b1);
+    limits.setEvictable("b", b1, false);
+    EXPECT_EQ(limits.evictionCandidate(), a3);
+    limits.setEvictable("a", a3, false);
+    EXPECT_EQ(limits.evictionCandidate(), b2);
+    limits.setEvictable("b", b1, true);
+    limits.setEvictable("b", b1, false);
+    limits.closed("b");
+    limits.setEvictable("b", b2, false);
+    limits.closed("b");
+    EXPECT_EQ(limits.evictionCandidate(), c1);
+    // A connection that came free again may give way again.
+    limits.setEvictable("a", a1, true);
+    EXPECT_EQ(limits.evictionCandidate(), a1);
+    limits.setEvictable("a", a1, false);
+    limits.setEvictable("c", c1, false);
+    EXPECT_EQ(limits.evictionCandidate(), 0u);
+    // An address whose connections all closed is forgotten.
+    limits.closed("a");
+    limits.closed("a");
+    limits.closed("c");
+    EXPECT_EQ(limits.connectionsOf("a"), 0);
+    EXPECT_FALSE(limits.full());
+}
+
 } // namespace

@@ -325,46 +325,6 @@ TEST(HttpHelpers, RepeatedJsonKeys)
 
 namespace {
 
-TEST(HttpFrontEnd, ARequestGoesOnOnceWholeOrIsAnsweredAtOnce)
-{
-    struct Case
-    {
-        const char *name;
-        QByteArray bytes;
-        bool goesOn;
-        qint64 bodyBytes;
-        int refusal;
-    };
-    const QByteArray put = "PUT /api/x HTTP/1.1\r\nContent-Length: 20\r\n\r\n";
-    const Case cases[] = {
-        {"nothing yet", "", false, 0, 0},
-        {"half a request line", "GET /api/out", false, 0, 0},
-        {"a head without its blank line", "GET /api/x HTTP/1.1\r\nHost: unit\r\n", false, 0, 0},
-        {"a whole GET", "GET /api/x HTTP/1.1\r\nHost: unit\r\n\r\n", true, 0, 0},
-        {"a head ended by bare line feeds", "GET /api/x HTTP/1.1\nHost: unit\n\n", true, 0, 0},
-        {"a bare line feed before the empty line", "PUT /api/x HTTP/1.1\nContent-Length: 2\n\r\n12", true, 0, 0},
-        {"a body that looks like an empty line", put + "\r\n\r\n", false, 20, 0},
-        {"a body still arriving", put + "{\"data\":", false, 20, 0},
-        {"the whole body", put + QByteArray(20, ' '), true, 0, 0},
-        {"the length in any case", "PUT /api/x HTTP/1.1\r\ncontent-LENGTH: 3\r\n\r\n1", false, 3, 0},
-        {"a body at the limit", "PUT /api/x HTTP/1.1\r\nContent-Length: 8388608\r\n\r\n", false, 8388608, 0},
-        {"a body above the limit", "PUT /api/x HTTP/1.1\r\nContent-Length: 8388609\r\n\r\n", false, 0, 413},
-        {"a length that is no number", "PUT /api/x HTTP/1.1\r\nContent-Length: x\r\n\r\n", false, 0, 400},
-        {"two lengths", "PUT /api/x HTTP/1.1\r\nContent-Length: 12\r\nContent-Length: 0\r\n\r\n", false, 0, 400},
-        {"a body in chunks", "PUT /api/x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n", false, 0, 400},
-        {"a head past its limit", "GET /" + QByteArray(HttpFrontEnd::MaxHeadBytes, 'a'), false, 0, 413},
-        {"a whole head past its limit", "GET /" + QByteArray(HttpFrontEnd::MaxHeadBytes, 'a') + "\n\n", false, 0, 413},
-        {"a head at its limit", QByteArray(HttpFrontEnd::MaxHeadBytes, 'a'), false, 0, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const HttpFrontEnd::Arrival arrival = HttpFrontEnd::arrivalOf(c.bytes);
-        EXPECT_EQ(arrival.goesOn, c.goesOn);
-        EXPECT_EQ(arrival.bodyBytes, c.bodyBytes);
-        EXPECT_EQ(arrival.refusal, c.refusal);
-    }
-}
-
 TEST(HttpFrontEnd, ThePeerLineIsBelievedOnlyWithTheToken)
 {
     const QByteArray line = HttpFrontEnd::peerHeader("secret", {"192.0.2.7", 12});

@@ -1,12 +1,15 @@
 // The front end's kept connections to the embedded server, against a scripted upstream of the
-// test's own on a loopback port: the heads a kept connection takes and how they are rebuilt, the
-// reply framing read back, reuse, an upstream that closes (after a reply, or with a request
-// unread), a reply without a length, a worker slow to answer, a queue longer than the
-// connections, a client gone before its reply, many clients at once, and a second request put
-// after the first.
+// test's own on a loopback port: the reply framing read back, reuse only after a reply that ended
+// where its length said, a connection closed when anything about it is not sure (bytes past a
+// reply, a reply before its request was all sent, an upstream that closes), a request sent again
+// only when not a byte of it went out, a reply without a length, a worker slow to answer, a queue
+// longer than the connections and its turns by address, a client gone before its reply, idle
+// connections closed, and a second request put after the first.
 
 #include "servers/UpstreamPool.h"
 #include "servers/HttpFrontEnd.h"
+
+#include "os/threads/WaitClock.h"
 
 #include <gtest/gtest.h>
 
@@ -24,94 +27,65 @@
 
 namespace {
 
-const QByteArray Peer = "X-Corvane-Peer: t 127.0.0.1 1";
-
-TEST(UpstreamPoolHeads, KeptHeadsAreRebuiltOrRefused)
-{
-    struct Case
-    {
-        const char *name;
-        QByteArray head;
-        qint64 bodyBytes;
-        QByteArray kept; // empty: goes on a connection of its own
-    };
-    const Case cases[] = {
-        {"plain get", "GET /api/a HTTP/1.1\r\nHost: unit\r\n\r\n", 0,
-         "GET /api/a HTTP/1.1\r\n" + Peer + "\r\nConnection: keep-alive\r\nHost: unit\r\n\r\n"},
-        {"bare line ends", "GET /api/a HTTP/1.0\nHost: unit\n\n", 0,
-         "GET /api/a HTTP/1.0\r\n" + Peer + "\r\nConnection: keep-alive\r\nHost: unit\r\n\r\n"},
-        {"the client's connection lines and a forged peer line dropped",
-         "GET /a HTTP/1.1\r\nConnection: close\r\nKeep-Alive: 5\r\nX-Corvane-Peer: t 192.0.2.9 1\r\nA:  b \r\n\r\n", 0,
-         "GET /a HTTP/1.1\r\n" + Peer + "\r\nConnection: keep-alive\r\nA: b\r\n\r\n"},
-        {"put with its length", "PUT /a HTTP/1.1\r\nContent-Length: 11\r\nContent-Type: x\r\n\r\n", 11,
-         "PUT /a HTTP/1.1\r\n" + Peer + "\r\nConnection: keep-alive\r\nContent-Type: x\r\nContent-Length: 11\r\n\r\n"},
-        {"length other than the body held", "PUT /a HTTP/1.1\r\nContent-Length: 12\r\n\r\n", 11, ""},
-        {"two lengths", "PUT /a HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\n", 1, ""},
-        {"signed length", "PUT /a HTTP/1.1\r\nContent-Length: +1\r\n\r\n", 1, ""},
-        {"body without length", "PUT /a HTTP/1.1\r\n\r\n", 1, ""},
-        {"chunked", "PUT /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 0, ""},
-        {"length and chunked", "PUT /a HTTP/1.1\r\nContent-Length: 0\r\nTransfer-Encoding: chunked\r\n\r\n", 0, ""},
-        {"blank before colon", "GET /a HTTP/1.1\r\nContent-Length : 0\r\n\r\n", 0, ""},
-        {"folded line", "GET /a HTTP/1.1\r\nA: b\r\n c\r\n\r\n", 0, ""},
-        {"line without colon", "GET /a HTTP/1.1\r\nAb\r\n\r\n", 0, ""},
-        {"lone CR", "GET /a HTTP/1.1\r\nA: b\rContent-Length: 5\r\n\r\n", 0, ""},
-        {"control character", QByteArray("GET /a HTTP/1.1\r\nA: b") + '\0' + "c\r\n\r\n", 0, ""},
-        {"HEAD", "HEAD /a HTTP/1.1\r\n\r\n", 0, ""},
-        {"upgrade", "GET /a HTTP/1.1\r\nUpgrade: websocket\r\n\r\n", 0, ""},
-        {"expect", "GET /a HTTP/1.1\r\nExpect: 100-continue\r\n\r\n", 0, ""},
-        {"other version", "GET /a HTTP/2.0\r\n\r\n", 0, ""},
-        {"two blanks in request line", "GET /a b HTTP/1.1\r\n\r\n", 0, ""},
-        {"no blank line", "GET /a HTTP/1.1\r\nA: b\r\n", 0, ""},
-        {"bytes after the blank line", "GET /a HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\n\r\n", 0, ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(UpstreamPool::keptHead(c.head, c.bodyBytes, Peer), c.kept);
-    }
-}
-
 TEST(UpstreamPoolHeads, ReplyFramingIsReadBack)
 {
     struct Case
     {
         const char *name;
         QByteArray bytes;
-        int skipped;
         int end;
         qint64 bodyBytes;
+        bool keeps;
         QByteArray clientHead;
     };
-    const QByteArray ours = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 7\r\n\r\n";
+    const QByteArray ours = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n";
+    const QByteArray ourClientHead =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\nConnection: close\r\n\r\n";
     const Case cases[] = {
-        {"the handler's reply", ours + "{\"a\":1}\r\n", 0, int(ours.size()), 7, ours},
-        {"after the line end the last one left", "\r\n" + ours, 2, int(ours.size()) + 2, 7, ours},
+        {"the handler's reply", ours + "{\"a\":1}\r\n", int(ours.size()), 7, true, ourClientHead},
         {"kept alive", "HTTP/1.1 404 Not Found\r\nConnection: keep-alive\r\nKeep-Alive: 5\r\nContent-Length: 0\r\n\r\n",
-         0, 84, 0, "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
-        {"no connection line", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nab", 0, 38, 2,
+         84, 0, true, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+        {"closing", "HTTP/1.1 200 OK\r\nConnection: Keep-Alive, Close\r\nContent-Length: 2\r\n\r\nab", 69, 2, false,
          "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n"},
-        {"no length", "HTTP/1.1 200 OK\r\n\r\nab", 0, 19, -1, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"},
-        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n", 0, 66, -1,
+        {"HTTP/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nab", 38, 2, false,
+         "HTTP/1.0 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n"},
+        {"no length", "HTTP/1.1 200 OK\r\n\r\nab", 19, -1, false, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n", 66, -1, false,
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\nConnection: close\r\n\r\n"},
-        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n", 0, 57, -1,
-         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\nConnection: close\r\n\r\n"},
-        {"interim", "HTTP/1.1 100 Continue\r\n\r\n", 0, 25, -1, "HTTP/1.1 100 Continue\r\nConnection: close\r\n\r\n"},
-        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", 0, 27, 0,
+        {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n", 57, -1, false,
+         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 2\r\nConnection: close\r\n\r\n"},
+        {"a signed length", "HTTP/1.1 200 OK\r\nContent-Length: +2\r\n\r\n", 39, -1, false,
+         "HTTP/1.1 200 OK\r\nContent-Length: +2\r\nConnection: close\r\n\r\n"},
+        {"interim", "HTTP/1.1 100 Continue\r\n\r\n", 25, -1, false,
+         "HTTP/1.1 100 Continue\r\nConnection: close\r\n\r\n"},
+        {"no content", "HTTP/1.1 204 No Content\r\n\r\n", 27, 0, true,
          "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"},
-        {"head still arriving", "HTTP/1.1 200 OK\r\nContent-Le", 0, -1, -1, ""},
-        {"not a status line", "garbage\r\n\r\n", 0, 11, -1, "garbage\r\n\r\n"},
+        {"head still arriving", "HTTP/1.1 200 OK\r\nContent-Le", 0, -1, false, ""},
+        {"a line end left over before it", "\r\n" + ours, int(ours.size()) + 2, -1, false, "\r\n" + ours},
+        {"not a status line", "garbage\r\n\r\n", 11, -1, false, "garbage\r\n\r\n"},
+        {"a bare LF", "HTTP/1.1 200 OK\nContent-Length: 2\r\n\r\n", 37, -1, false,
+         "HTTP/1.1 200 OK\nContent-Length: 2\r\n\r\n"},
+        {"a control character in the reason", "HTTP/1.1 200 O\x01K\r\n\r\n", 20, -1, false,
+         "HTTP/1.1 200 O\x01K\r\n\r\n"},
+        {"a line without a colon", "HTTP/1.1 200 OK\r\nContent-Length 2\r\n\r\n", 37, -1, false,
+         "HTTP/1.1 200 OK\r\nContent-Length 2\r\n\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const UpstreamPool::ReplyHead head = UpstreamPool::replyHead(c.bytes);
-        EXPECT_EQ(head.skipped, c.skipped);
+        const UpstreamPool::ReplyHead head = UpstreamPool::replyHead(c.bytes, false);
         EXPECT_EQ(head.end, c.end);
         EXPECT_EQ(head.bodyBytes, c.bodyBytes);
+        EXPECT_EQ(head.keepsConnection, c.keeps);
         EXPECT_EQ(head.clientHead, c.clientHead);
     }
+    // A HEAD's reply has no body, whatever its length.
+    const UpstreamPool::ReplyHead headOnly = UpstreamPool::replyHead(ours, true);
+    EXPECT_EQ(headOnly.bodyBytes, 0);
     const QByteArray endless = "HTTP/1.1 200 OK\r\n" + QByteArray(UpstreamPool::MaxReplyHeadBytes, 'x');
-    const UpstreamPool::ReplyHead tooLong = UpstreamPool::replyHead(endless);
-    EXPECT_EQ(tooLong.end, endless.size());
+    const UpstreamPool::ReplyHead tooLong = UpstreamPool::replyHead(endless, false);
+    EXPECT_EQ(tooLong.end, -1);
     EXPECT_EQ(tooLong.bodyBytes, -1);
+    EXPECT_EQ(tooLong.clientHead, endless);
 }
 
 // The embedded server's stand-in: accepts on a loopback port, reads each request by its
@@ -129,8 +103,12 @@ public:
     {
         QByteArray bytes;
         bool closeAfter = false;
-        // Closes without reading the request (as after a keep-alive time-out).
+        // Closes without answering the request it read.
         bool closeUnread = false;
+        // Answers once the head is read, and reads the body after it as the next request.
+        bool beforeBody = false;
+        // Sent a while after the answer.
+        QByteArray later;
     };
 
     explicit FakeUpstream(std::function<Answer(const Request &)> answer) : m_answer(std::move(answer))
@@ -213,18 +191,27 @@ private:
             Request request;
             request.connection = number;
             request.head = in.left(end + 4);
+            in.remove(0, end + 4);
             const int at = request.head.toLower().indexOf("\r\ncontent-length: ");
             const int length = at < 0 ? 0 : request.head.mid(at + 18).split('\r').front().toInt();
-            while (in.size() < end + 4 + length) {
-                char buffer[4096];
+            Answer answer = m_answer(request);
+            if (answer.beforeBody) {
+                // As an embedded server that answers first, then reads the body it drops.
+                if (::send(fd, answer.bytes.constData(), size_t(answer.bytes.size()), MSG_NOSIGNAL) !=
+                    answer.bytes.size())
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                answer.bytes.clear();
+            }
+            while (in.size() < length) {
+                char buffer[65536];
                 const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
                 if (got <= 0)
                     return;
                 in.append(buffer, int(got));
             }
-            request.body = in.mid(end + 4, length);
-            in.remove(0, end + 4 + length);
-            const Answer answer = m_answer(request);
+            request.body = in.left(length);
+            in.remove(0, length);
             if (answer.closeUnread) {
                 ::shutdown(fd, SHUT_RDWR);
                 return;
@@ -233,9 +220,15 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_requests.push_back(request);
             }
+            if (!answer.later.isEmpty() &&
+                ::send(fd, answer.bytes.constData(), size_t(answer.bytes.size()), MSG_NOSIGNAL) ==
+                    answer.bytes.size()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                answer.bytes = answer.later;
+            }
             if (::send(fd, answer.bytes.constData(), size_t(answer.bytes.size()), MSG_NOSIGNAL) !=
                     answer.bytes.size() ||
-                answer.closeAfter || request.head.contains("\r\nConnection: close\r\n")) {
+                answer.closeAfter) {
                 ::shutdown(fd, SHUT_RDWR);
                 return;
             }
@@ -258,19 +251,30 @@ QByteArray pathOf(const QByteArray &head)
     return head.left(head.indexOf('\r')).split(' ').value(1);
 }
 
+FakeUpstream::Answer answerWith(QByteArray bytes, bool closeAfter = false)
+{
+    FakeUpstream::Answer answer;
+    answer.bytes = std::move(bytes);
+    answer.closeAfter = closeAfter;
+    return answer;
+}
+
 // A reply in the handler's form naming the request's path, its line end after the body.
 FakeUpstream::Answer echo(const FakeUpstream::Request &request)
 {
     const QByteArray body = "{\"path\":\"" + pathOf(request.head) + "\"}";
-    return {"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
-                body + "\r\n",
-            false, false};
+    return answerWith("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body +
+                      "\r\n");
 }
 
-// Sends the bytes on a connection of its own and reads until the front end closes (30 s at most).
-QByteArray exchange(quint16 port, const QByteArray &bytes)
+// Sends the bytes on a connection of its own from 127.0.0.<from> and reads until the front end
+// closes (30 s at most).
+QByteArray exchange(quint16 port, const QByteArray &bytes, int from = 1)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl((127u << 24) | uint32_t(from));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -278,7 +282,8 @@ QByteArray exchange(quint16 port, const QByteArray &bytes)
     timeval timeout{30, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     QByteArray received;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source) == 0 &&
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
         ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size()) {
         char buffer[65536];
         ssize_t got;
@@ -297,9 +302,51 @@ QByteArray get(const QByteArray &path)
 QByteArray echoed(const QByteArray &path)
 {
     const QByteArray body = "{\"path\":\"" + path + "\"}";
-    return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
         body + "\r\n";
 }
+
+const QByteArray BadGateway = "HTTP/1.1 502 Bad Gateway\r\n";
+
+// Holds the upstream's answer to one path until opened.
+class Gate
+{
+public:
+    explicit Gate(QByteArray path) : m_path(std::move(path)) { }
+
+    // In the upstream's answer: waits while the request is the held one.
+    void pass(const FakeUpstream::Request &request)
+    {
+        if (pathOf(request.head) != m_path)
+            return;
+        reached = true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+
+    void waitUntilReached() const
+    {
+        while (!reached)
+            std::this_thread::yield();
+    }
+
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+
+    std::atomic<bool> reached{false};
+
+private:
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
 
 class UpstreamPoolTest : public ::testing::Test
 {
@@ -313,10 +360,12 @@ protected:
         options.backendPort = upstream.port;
         options.peerToken = "t";
         options.upstreamConnections = connections;
+        options.clock = &clock;
         ASSERT_TRUE(frontEnd.start(options));
         port = frontEnd.port();
     }
 
+    ManualWaitClock clock;
     HttpFrontEnd frontEnd;
     quint16 port = 0;
 };
@@ -335,8 +384,8 @@ TEST_F(UpstreamPoolTest, RequestsOneAfterAnotherShareOneConnection)
     const std::vector<FakeUpstream::Request> seen = upstream.requests();
     ASSERT_EQ(seen.size(), 21u);
     EXPECT_EQ(seen.back().head,
-              "PUT /api/p HTTP/1.1\r\nX-Corvane-Peer: t 127.0.0.1 21\r\nConnection: keep-alive\r\n"
-              "Content-Length: 5\r\n\r\n");
+              "PUT /api/p HTTP/1.1\r\nContent-Length: 5\r\nX-Corvane-Peer: t 127.0.0.1 21\r\nConnection: keep-alive\r\n"
+              "\r\n");
     EXPECT_EQ(seen.back().body, "abcde");
 }
 
@@ -353,49 +402,163 @@ TEST_F(UpstreamPoolTest, ASecondRequestPutAfterTheFirstNeverReachesTheUpstream)
         SCOPED_TRACE(bytes.constData());
         EXPECT_EQ(exchange(port, bytes), echoed("/api/first"));
     }
-    // A request the pool does not take goes as it came on a connection of its own, which it asks
-    // to close after the reply.
-    const QByteArray oneOff = "PUT /api/first HTTP/1.1\r\nTE: trailers\r\nContent-Length: 0\r\n\r\n";
-    EXPECT_EQ(exchange(port, oneOff), echoed("/api/first"));
-    EXPECT_EQ(upstream.accepted, 2);
+    // Every request goes the same way, written anew: none as it came.
+    for (const QByteArray &other : {QByteArray("PUT /api/first HTTP/1.1\r\nTE: trailers\r\nContent-Length: 0\r\n\r\n"),
+                                    QByteArray("DELETE /api/first HTTP/1.1\r\nUpgrade: h2c\r\n\r\n")})
+        EXPECT_EQ(exchange(port, other), echoed("/api/first"));
+    EXPECT_EQ(upstream.accepted, 1);
     const std::vector<FakeUpstream::Request> seen = upstream.requests();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 5u);
     for (const FakeUpstream::Request &request : seen)
         EXPECT_EQ(pathOf(request.head), "/api/first");
-    EXPECT_TRUE(seen.back().head.startsWith(
-        "PUT /api/first HTTP/1.1\r\nX-Corvane-Peer: t 127.0.0.1 4\r\nConnection: close\r\n"))
-        << seen.back().head.constData();
+    EXPECT_EQ(seen.back().head,
+              "DELETE /api/first HTTP/1.1\r\nContent-Length: 0\r\nX-Corvane-Peer: t 127.0.0.1 5\r\n"
+              "Connection: keep-alive\r\n\r\n");
 }
 
-TEST_F(UpstreamPoolTest, AnUpstreamThatClosesIsReplacedAndARequestItDroppedIsSentAgain)
+TEST_F(UpstreamPoolTest, AnUpstreamThatClosesIsReplacedAndARequestItReadIsNotSentAgain)
 {
     std::atomic<int> served{0};
     FakeUpstream upstream([&](const FakeUpstream::Request &request) {
-        const int n = ++served;
         FakeUpstream::Answer answer = echo(request);
-        // The second closes after its reply; the fourth closes unread, the way a keep-alive
-        // time-out does as a request comes.
-        answer.closeAfter = n == 2;
-        answer.closeUnread = n == 4;
+        const int n = ++served;
+        // The first closes after reading its request, on a connection never used before; the
+        // third closes after its reply; the fifth closes unanswered on a connection used before.
+        answer.closeUnread = n == 1 || n == 5;
+        answer.closeAfter = n == 3;
         return answer;
     });
     start(upstream);
+    const QByteArray replies[] = {BadGateway,       echoed("/api/1"), echoed("/api/2"),
+                                  echoed("/api/3"), BadGateway,       echoed("/api/5")};
     for (int i = 0; i < 6; ++i) {
         const QByteArray path = "/api/" + QByteArray::number(i);
-        EXPECT_EQ(exchange(port, get(path)), echoed(path)) << i;
+        const QByteArray reply = exchange(port, get(path));
+        EXPECT_TRUE(reply.startsWith(replies[i])) << i << ": " << reply.constData();
     }
-    EXPECT_EQ(upstream.accepted, 3);
-    EXPECT_EQ(upstream.requests().size(), 6u);
+    // Each request reached the upstream once: one it read may have run.
+    EXPECT_EQ(served, 6);
+    EXPECT_EQ(upstream.accepted, 4);
+}
+
+TEST_F(UpstreamPoolTest, AConnectionThatIsNotSureIsClosedAndNeverUsedAgain)
+{
+    const QByteArray early = "HTTP/1.1 403 Forbidden\r\nContent-Length: 2\r\n\r\nno\r\n";
+    FakeUpstream upstream([&](const FakeUpstream::Request &request) {
+        FakeUpstream::Answer answer = echo(request);
+        const QByteArray path = pathOf(request.head);
+        // Bytes past the reply's line end: the next request's reply would begin with them.
+        if (path == "/api/stray")
+            answer.bytes += "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstray";
+        // Another byte where the line end should be.
+        if (path == "/api/no-line-end")
+            answer.bytes.replace(answer.bytes.size() - 2, 2, "X\n");
+        // An answer before the body was read: what was sent of it would be read as a request.
+        if (path == "/api/early") {
+            answer.bytes = early;
+            answer.beforeBody = true;
+        }
+        return answer;
+    });
+    start(upstream, 1);
+    EXPECT_EQ(exchange(port, get("/api/stray")), echoed("/api/stray"));
+    EXPECT_EQ(exchange(port, get("/api/after-stray")), echoed("/api/after-stray"));
+    EXPECT_EQ(exchange(port, get("/api/no-line-end")), echoed("/api/no-line-end"));
+    EXPECT_EQ(exchange(port, get("/api/after-no-line-end")), echoed("/api/after-no-line-end"));
+    // A body larger than the socket buffers between them: its reply begins before it is all sent.
+    const QByteArray body(int(MaxRequestBodyBytes), 'x');
+    const QByteArray put = "PUT /api/early HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    EXPECT_EQ(exchange(port, put + body),
+              "HTTP/1.1 403 Forbidden\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno\r\n");
+    EXPECT_EQ(exchange(port, get("/api/after-early")), echoed("/api/after-early"));
+    // A new connection after each that was not sure.
+    EXPECT_EQ(upstream.accepted, 4);
+}
+
+TEST_F(UpstreamPoolTest, ALineEndThatComesLaterStillLeavesTheConnectionKept)
+{
+    FakeUpstream upstream([&](const FakeUpstream::Request &request) {
+        FakeUpstream::Answer answer = echo(request);
+        if (pathOf(request.head) == "/api/split") {
+            answer.bytes.chop(2);
+            answer.later = "\r\n";
+        }
+        return answer;
+    });
+    start(upstream, 1);
+    EXPECT_EQ(exchange(port, get("/api/split")), echoed("/api/split"));
+    EXPECT_EQ(exchange(port, get("/api/next")), echoed("/api/next"));
+    EXPECT_EQ(upstream.accepted, 1);
+}
+
+TEST_F(UpstreamPoolTest, AnIdleConnectionIsClosedBeforeTheUpstreamWould)
+{
+    FakeUpstream upstream(echo);
+    start(upstream);
+    EXPECT_EQ(exchange(port, get("/api/a")), echoed("/api/a"));
+    EXPECT_EQ(upstream.open, 1);
+    ASSERT_TRUE(clock.waitForWaiter(clock.nowMs() + UpstreamPool::IdleMs));
+    clock.advanceMs(UpstreamPool::IdleMs - 1);
+    EXPECT_EQ(exchange(port, get("/api/b")), echoed("/api/b"));
+    EXPECT_EQ(upstream.accepted, 1);
+    ASSERT_TRUE(clock.waitForWaiter(clock.nowMs() + UpstreamPool::IdleMs));
+    clock.advanceMs(UpstreamPool::IdleMs);
+    const auto closed = [&] {
+        for (int i = 0; i < 20000 && upstream.open != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return upstream.open == 0;
+    };
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(exchange(port, get("/api/c")), echoed("/api/c"));
+    EXPECT_EQ(upstream.accepted, 2);
+}
+
+TEST_F(UpstreamPoolTest, WaitingRequestsTakeTheirTurnsByAddress)
+{
+    Gate firstGate("/api/first");
+    FakeUpstream upstream([&](const FakeUpstream::Request &request) {
+        firstGate.pass(request);
+        return echo(request);
+    });
+    start(upstream, 1);
+    std::vector<std::thread> clients;
+    clients.emplace_back([&] { exchange(port, get("/api/first"), 2); });
+    firstGate.waitUntilReached();
+    // A flood from one address, then one request from another.
+    constexpr int Flood = 12;
+    std::atomic<int> sent{0};
+    for (int i = 0; i < Flood; ++i)
+        clients.emplace_back([&, i] {
+            ++sent;
+            exchange(port, get("/api/flood/" + QByteArray::number(i)), 2);
+        });
+    while (sent < Flood)
+        std::this_thread::yield();
+    // Let the flood's requests reach the front end's turns before the other arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QByteArray other;
+    clients.emplace_back([&] { other = exchange(port, get("/api/other"), 3); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    firstGate.open();
+    for (std::thread &client : clients)
+        client.join();
+    EXPECT_EQ(other, echoed("/api/other"));
+    const std::vector<FakeUpstream::Request> seen = upstream.requests();
+    ASSERT_EQ(seen.size(), size_t(Flood + 2));
+    int at = 0;
+    while (at < int(seen.size()) && pathOf(seen[size_t(at)].head) != "/api/other")
+        ++at;
+    // After the first and at most one of the flood's: not behind all of them.
+    EXPECT_LE(at, 2);
 }
 
 TEST_F(UpstreamPoolTest, AReplyWithoutLengthRunsUntilTheUpstreamCloses)
 {
     FakeUpstream upstream([](const FakeUpstream::Request &request) {
         if (pathOf(request.head) == "/api/unframed")
-            return FakeUpstream::Answer{"HTTP/1.1 200 OK\r\nConnection: keep-alive\r\n\r\nno length", true, false};
+            return answerWith("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\n\r\nno length", true);
         if (pathOf(request.head) == "/api/chunked")
-            return FakeUpstream::Answer{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n",
-                                        true, false};
+            return answerWith("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", true);
         return echo(request);
     });
     start(upstream);
@@ -410,29 +573,17 @@ TEST_F(UpstreamPoolTest, AReplyWithoutLengthRunsUntilTheUpstreamCloses)
 
 TEST_F(UpstreamPoolTest, AWorkerSlowToAnswerHoldsUpOnlyItsOwnRequest)
 {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    std::atomic<bool> slowArrived{false};
+    Gate slowGate("/api/slow");
     FakeUpstream upstream([&](const FakeUpstream::Request &request) {
-        if (pathOf(request.head) == "/api/slow") {
-            slowArrived = true;
-            std::unique_lock<std::mutex> lock(mutex);
-            released.wait(lock, [&] { return release; });
-        }
+        slowGate.pass(request);
         return echo(request);
     });
     start(upstream);
     QByteArray slowReply;
     std::thread slow([&] { slowReply = exchange(port, get("/api/slow")); });
-    while (!slowArrived)
-        std::this_thread::yield();
+    slowGate.waitUntilReached();
     EXPECT_EQ(exchange(port, get("/api/fast")), echoed("/api/fast"));
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    slowGate.open();
     slow.join();
     EXPECT_EQ(slowReply, echoed("/api/slow"));
     EXPECT_EQ(upstream.accepted, 2);
@@ -479,8 +630,7 @@ TEST_F(UpstreamPoolTest, AClientGoneBeforeItsReplyTakesTheConnectionWithIt)
             while (!letGo)
                 std::this_thread::yield();
             // A reply long enough to be cut off.
-            return FakeUpstream::Answer{"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(50000, 'x'),
-                                        false, false};
+            return answerWith("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(50000, 'x'));
         }
         return echo(request);
     });
@@ -503,7 +653,7 @@ TEST_F(UpstreamPoolTest, AClientGoneBeforeItsReplyTakesTheConnectionWithIt)
     EXPECT_EQ(upstream.accepted, 2);
 }
 
-TEST_F(UpstreamPoolTest, AnUpstreamThatIsNotThereEndsTheClientUnanswered)
+TEST_F(UpstreamPoolTest, AnUpstreamThatIsNotThereIsAnsweredBadGateway)
 {
     quint16 closedPort;
     {
@@ -516,7 +666,7 @@ TEST_F(UpstreamPoolTest, AnUpstreamThatIsNotThereEndsTheClientUnanswered)
     options.backendPort = closedPort;
     options.peerToken = "t";
     ASSERT_TRUE(frontEnd.start(options));
-    EXPECT_EQ(exchange(frontEnd.port(), get("/api/a")), QByteArray());
+    EXPECT_TRUE(exchange(frontEnd.port(), get("/api/a")).startsWith(BadGateway));
 }
 
 } // namespace

@@ -567,6 +567,11 @@ TEST_F(WebServerTest, ARequestThatDoesNotArriveInTimeIsClosedUnanswered)
     const int fd = connectTo(port);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::send(fd, "GET /api/out", 12, MSG_NOSIGNAL), 12);
+    ASSERT_TRUE(clock.waitForWaiter(clock.nowMs() + 100));
+    clock.advanceMs(99);
+    ASSERT_TRUE(clock.waitForWaiter(clock.nowMs() + 1));
+    EXPECT_FALSE(closedByServer(fd));
+    clock.advanceMs(1);
     EXPECT_TRUE(spinUntil([fd] { return closedByServer(fd); })) << "the slow client was not closed";
     close(fd);
     EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth);
