@@ -232,6 +232,16 @@ void runFrontEnd(const uint8_t *data, size_t size)
         fail("a peer line does not read back");
 }
 
+// Inputs a run found.
+std::vector<NamedInput> frontEndRegressions()
+{
+    return {
+        // A length of leading zeros near the body limit, which the other reader's own limit refused.
+        {QStringLiteral("zeros-before-a-length"),
+         QByteArray("\x40PUT /pi HTTP/1.1\r\nContent-LengtH:000000008000000\r\n\r\n\":")},
+    };
+}
+
 std::vector<NamedInput> frontEndSeeds()
 {
     return {
@@ -258,7 +268,7 @@ std::vector<NamedInput> frontEndSeeds()
 std::vector<Target> httpTargets()
 {
     return {
-        {"http-front-end", runFrontEnd, frontEndSeeds, nullptr},
+        {"http-front-end", runFrontEnd, frontEndSeeds, frontEndRegressions},
         {"http-query-items", runQueryItems, queryItemsSeeds, nullptr},
         {"http-request-body", runRequestBody, requestBodySeeds, requestBodyRegressions},
         {"http-handler", runHandler, handlerSeeds, handlerRegressions},

@@ -81,8 +81,8 @@ UpstreamPool::ReplyHead UpstreamPool::replyHead(const QByteArray &bytes, bool he
     }
     const QByteArray &status = texts.front();
     const bool http11 = status.startsWith("HTTP/1.1 ");
-    if ((!http11 && !status.startsWith("HTTP/1.0 ")) || status.size() < 12 ||
-        (status.size() > 12 && status[12] != ' ') || decimal(status.constData() + 9, 3, 999) < 0)
+    if ((!http11 && !status.startsWith("HTTP/1.0 ")) || status.size() < 13 || status[12] != ' ' ||
+        decimal(status.constData() + 9, 3, 999) < 0)
         return reply;
     for (int i = 13; i < status.size(); ++i)
         if (!isFieldValueChar(status[i]))

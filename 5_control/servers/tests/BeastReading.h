@@ -9,6 +9,8 @@
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/parser.hpp>
 
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,8 @@ template<bool isRequest> BeastReading beastRead(const QByteArray &head, bool hea
     http::parser<isRequest, http::empty_body> parser;
     parser.eager(false);
     parser.header_limit(1 << 20);
+    // Its own default would refuse a body's length above 1 MiB.
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     if constexpr (!isRequest)
         parser.skip(headOnly);
     boost::beast::error_code error;

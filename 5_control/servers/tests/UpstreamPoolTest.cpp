@@ -65,6 +65,8 @@ TEST(UpstreamPoolHeads, ReplyFramingIsReadBack)
         {"not a status line", "garbage\r\n\r\n", 11, -1, false, "garbage\r\n\r\n"},
         {"a bare LF", "HTTP/1.1 200 OK\nContent-Length: 2\r\n\r\n", 37, -1, false,
          "HTTP/1.1 200 OK\nContent-Length: 2\r\n\r\n"},
+        {"a status without its blank", "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\n", 35, -1, false,
+         "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\n"},
         {"a control character in the reason", "HTTP/1.1 200 O\x01K\r\n\r\n", 20, -1, false,
          "HTTP/1.1 200 O\x01K\r\n\r\n"},
         {"a line without a colon", "HTTP/1.1 200 OK\r\nContent-Length 2\r\n\r\n", 37, -1, false,
