@@ -62,6 +62,9 @@ std::vector<NamedInput> upstreamRegressions()
         // A control character in the reason phrase of a HEAD's reply, read as clear.
         {QStringLiteral("reason-control-character"),
          QByteArray("\x01HTTP/1.1 200 OK\x14\x14\r\nContent-Length: 7\r\n\r\n")},
+        // A reply of HTTP/1.0 whose Connection value is no list of tokens, read as clear.
+        {QStringLiteral("old-version-connection-not-tokens"),
+         QByteArray("\x01HTTP/1.0 200 OK\r\nConnection: a: b\r\nContent-Length: 2\r\n\r\nab")},
         // A status line without the blank after its code, read as clear.
         {QStringLiteral("status-without-reason"), QByteArray(1, '\0') + "HTTP/1.1 200\r\nContent-Length: 7\r\n\r\n{}"},
         // A Connection value that is no list of tokens, read as clear.

@@ -107,7 +107,8 @@ UpstreamPool::ReplyHead UpstreamPool::replyHead(const QByteArray &bytes, bool he
         }
         // Every reply tells the client that its connection closes: one request a connection.
         if (name == "connection") {
-            keeps = keeps && !namesClose(value, &clear);
+            const bool close = namesClose(value, &clear);
+            keeps = keeps && !close;
             continue;
         }
         if (name == "keep-alive")
