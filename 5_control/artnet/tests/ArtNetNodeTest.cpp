@@ -553,6 +553,29 @@ TEST_F(ArtNetNodeTest, APollStormFromManyHostsLeavesADesksPollAnswered)
     }
 }
 
+// A frame reaches its handler once: later reads without ArtDmx of its Port-Address (a poll, a
+// reply of another node) call nothing, so a desk that stopped sending no longer counts as a signal
+// while other Art-Net traffic arrives.
+TEST_F(ArtNetNodeTest, AFrameIsHandedOnOnceNotAgainWithLaterReads)
+{
+    listen(0x0001);
+    link.push(dmx(0x0001, {9}));
+    node.service();
+    ASSERT_EQ(received.size(), 1u);
+    link.push(poll(0x00));
+    node.service();
+    link.push(pollReply(Desk, {}));
+    node.service();
+    EXPECT_EQ(received.size(), 1u);
+    // Also within one call: a batch of frames, then a batch that holds a poll alone.
+    for (int i = 0; i < ArtNetNode::BatchSlots; ++i)
+        link.push(dmx(0x0001, {uint8_t(i)}));
+    link.push(poll(0x00));
+    node.service();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received.back().data, std::vector<uint8_t>{uint8_t(ArtNetNode::BatchSlots - 1)});
+}
+
 TEST_F(ArtNetNodeTest, NodeStyleNeverPollsAndIgnoresReplies)
 {
     link.advanceMs(10000);
