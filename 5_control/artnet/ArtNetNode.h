@@ -63,8 +63,7 @@ public:
 
     // Datagrams read by service since construction, whatever became of them.
     uint64_t datagramsRead() const { return m_read; }
-    // Datagrams (replies, polls, ArtDmx) the link could not send at once, since construction.
-    uint64_t sendsDropped() const { return m_sendsDropped; }
+    uint64_t sendsDropped() const override { return m_sendsDropped; }
     // The nodes of a universe's table and their ages (controller side).
     std::map<uint32_t, int> nodesOf(int universe) const;
 
