@@ -30,4 +30,7 @@ public:
     virtual void service() = 0;
     // Registers the handler of the universe; an empty handler removes it.
     virtual void setReceiveHandler(uint16_t universe, UniverseHandler handler) = 0;
+    // The datagrams (poll replies, polls, DMX) that could not be sent at once and were dropped,
+    // since construction; it only grows.
+    virtual uint64_t sendsDropped() const = 0;
 };

@@ -3,9 +3,21 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstring>
 
 EngineTickStatistics::EngineTickStatistics(int64_t periodUs, int64_t tickUs)
     : m_periodUs(periodUs), m_tickUs(tickUs) { }
+
+void EngineTickStatistics::setCount(const char *name, uint64_t total)
+{
+    for (Count &count : m_counts) {
+        if (std::strcmp(count.name, name) == 0) {
+            count.total = total;
+            return;
+        }
+    }
+    m_counts.push_back({name, total, 0});
+}
 
 std::optional<QString> EngineTickStatistics::add(int64_t startUs, int64_t endUs)
 {
@@ -29,12 +41,23 @@ QString EngineTickStatistics::report(int64_t spanUs)
     const auto rank = [&](size_t percent) { return m_workUs[(count * percent + 99) / 100 - 1]; };
     const auto ms = [](int64_t us) { return QString::number(double(us) / 1000.0, 'f', 2); };
     const auto overruns = size_t(m_workUs.end() - std::upper_bound(m_workUs.begin(), m_workUs.end(), m_tickUs));
-    return QStringLiteral("Engine ticks: %1 in %2 s, work median %3 ms, 99th percentile %4 ms, longest %5 ms, "
-                          "%6 over the %7 ms period")
-        .arg(count)
-        .arg(QString::number(double(spanUs) / 1e6, 'f', 1), ms(rank(50)), ms(rank(99)), ms(m_workUs.back()))
-        .arg(overruns)
-        .arg(m_tickUs / 1000);
+    QString line =
+        QStringLiteral("Engine ticks: %1 in %2 s, work median %3 ms, 99th percentile %4 ms, longest %5 ms, "
+                       "%6 over the %7 ms period")
+            .arg(count)
+            .arg(QString::number(double(spanUs) / 1e6, 'f', 1), ms(rank(50)), ms(rank(99)), ms(m_workUs.back()))
+            .arg(overruns)
+            .arg(m_tickUs / 1000);
+    for (Count &counted : m_counts) {
+        if (counted.total <= counted.reported)
+            continue;
+        line += QStringLiteral(", %1 %2 (%3 in all)")
+                    .arg(counted.total - counted.reported)
+                    .arg(QLatin1String(counted.name))
+                    .arg(counted.total);
+        counted.reported = counted.total;
+    }
+    return line;
 }
 
 std::optional<int64_t> EngineTickStatistics::periodFromEnvironment()

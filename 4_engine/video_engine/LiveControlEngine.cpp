@@ -250,6 +250,20 @@ void LiveControlEngine::onDmxFrame(const uint8_t *channels, uint32_t length)
     m_frameArrived = true;
 }
 
+LiveControlEngine::SendsDropped LiveControlEngine::sendsDropped()
+{
+    SendsDropped dropped;
+    if (m_receivers.artNet) {
+        Guard lock(m_artNetLock);
+        dropped.artNet = m_receivers.artNet->sendsDropped();
+    }
+    if (m_receivers.sacn) {
+        Guard lock(m_sacnLock);
+        dropped.sacn = m_receivers.sacn->sendsDropped();
+    }
+    return dropped;
+}
+
 void LiveControlEngine::update()
 {
     if (m_artNetOpen || m_dmxInputActive || m_sacnOpen)

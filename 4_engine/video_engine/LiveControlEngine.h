@@ -89,6 +89,15 @@ public:
     void onDmxFrame(const uint8_t *channels, uint32_t length);
     void onSacnFrame(uint16_t universe, const uint8_t *channels, uint32_t length);
 
+    // The sends each network receiver dropped since it was made (0 for one that is absent). On the
+    // engine thread, or the main thread while no engine thread runs.
+    struct SendsDropped
+    {
+        uint64_t artNet = 0;
+        uint64_t sacn = 0;
+    };
+    SendsDropped sendsDropped();
+
     const Receivers &receivers() const { return m_receivers; }
     bool artNetOpen() const { return m_artNetOpen; }
     bool dmxInputActive() const { return m_dmxInputActive; }

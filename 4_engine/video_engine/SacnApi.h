@@ -31,4 +31,7 @@ public:
     // Registers the handler of the universe; an empty handler removes it.
     // False when the handler could not be registered.
     virtual bool setReceiveHandler(uint16_t universe, UniverseHandler handler) = 0;
+    // The packets that could not be sent at once and were dropped, since construction; it only
+    // grows.
+    virtual uint64_t sendsDropped() const = 0;
 };

@@ -299,7 +299,11 @@ void VideoEngine::run()
         videoProcessor->thumbnailTick();
         videoProcessor->histogramTick();
         if (statistics) {
-            if (const std::optional<QString> line = statistics->add(tickStartUs, steadyUs()))
+            const int64_t tickEndUs = steadyUs();
+            const LiveControlEngine::SendsDropped dropped = liveControl->sendsDropped();
+            statistics->setCount("Art-Net sends dropped", dropped.artNet);
+            statistics->setCount("sACN sends dropped", dropped.sacn);
+            if (const std::optional<QString> line = statistics->add(tickStartUs, tickEndUs))
                 logQString(LogPriorities::Info, *line);
         }
         // The grid is fixed: after an overrun the next ticks start at once until one ends in

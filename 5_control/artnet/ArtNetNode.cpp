@@ -110,7 +110,7 @@ void ArtNetNode::service()
 {
     if (!m_state)
         return;
-    m_repliesThisService = 0;
+    m_repliedTo.clear();
     const int64_t startUs = m_link->nowUs();
     while (m_link->nowUs() - startUs < ReadBudgetUs) {
         const int count = m_link->receive(m_batch);
@@ -154,12 +154,12 @@ void ArtNetNode::handle(const DatagramBatch::Datagram &datagram)
             m_newest.push_back(received);
         return;
     }
-    case Received::Poll:
-        if (m_repliesThisService < MaxRepliesPerService) {
-            ++m_repliesThisService;
-            reply(received, datagram.sourceAddress);
-        }
+    case Received::Poll: {
+        const uint32_t destination = (received.pollFlags & 0x01) ? datagram.sourceAddress : state.broadcastAddress;
+        if (m_repliedTo.insert(destination).second)
+            reply(destination);
         return;
+    }
     case Received::PollReply:
         if (state.style != 1)
             return;
@@ -190,7 +190,7 @@ void ArtNetNode::deliverNewest()
     }
 }
 
-void ArtNetNode::reply(const Received &poll, uint32_t source)
+void ArtNetNode::reply(uint32_t destination)
 {
     State &state = *m_state;
     PollReplyFields fields;
@@ -220,7 +220,7 @@ void ArtNetNode::reply(const Received &poll, uint32_t source)
     fields.mac = state.mac;
     const size_t length = writePollReply(fields, state.outgoing.data());
     state.activity = 0;
-    sendDatagram(length, (poll.pollFlags & 0x01) ? source : state.broadcastAddress);
+    sendDatagram(length, destination);
 }
 
 void ArtNetNode::ageNodes()

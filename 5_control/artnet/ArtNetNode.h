@@ -4,6 +4,13 @@
 // ArtPollReply so that desks find the unit. As a controller (startOutput) it also polls the
 // network every 1500 ms, keeps a table of the nodes that want each universe and sends ArtDmx.
 //
+// One service call sends at most one ArtPollReply to each destination: the one to the broadcast
+// address answers every poll of the call that asked for a broadcast reply, the one to a source
+// every poll of that source that asked for its own. So however many hosts flood the node with
+// polls, a desk's poll is answered in the call that reads it, and no poller draws more than one
+// reply a call. Sends never wait: one that cannot go at once is dropped and counted
+// (sendsDropped).
+//
 // Threads: no lock of its own; the caller serialises every call (the live-control engine holds
 // its Art-Net lock). Handlers run inside service, on its caller's thread.
 
@@ -16,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 class ArtNetNode : public ArtNetApi
@@ -28,11 +36,6 @@ public:
     // reaches the handler, once, after the batch is read.
     static constexpr int BatchSlots = 64;
     static constexpr int64_t ReadBudgetUs = 4000;
-    // The ArtPolls one service call answers; later ones in the same call are read and left
-    // unanswered (a desk polls every few seconds), so a flood of polls neither holds the tick nor
-    // turns the unit into an amplifier. Sends never wait: one that cannot go at once is dropped
-    // and counted (sendsDropped).
-    static constexpr int MaxRepliesPerService = 8;
 
     // The link must outlive the node; without one the node uses the system's sockets.
     explicit ArtNetNode(ArtNetLink *link = nullptr);
@@ -60,8 +63,7 @@ public:
 
     // Datagrams read by service since construction, whatever became of them.
     uint64_t datagramsRead() const { return m_read; }
-    // Datagrams (replies, polls, ArtDmx) the link could not send at once, since construction.
-    uint64_t sendsDropped() const { return m_sendsDropped; }
+    uint64_t sendsDropped() const override { return m_sendsDropped; }
     // The nodes of a universe's table and their ages (controller side).
     std::map<uint32_t, int> nodesOf(int universe) const;
 
@@ -71,7 +73,7 @@ private:
     void handle(const DatagramBatch::Datagram &datagram);
     // Hands each Port-Address's newest frame of the batch to its handler.
     void deliverNewest();
-    void reply(const artnet::Received &poll, uint32_t source);
+    void reply(uint32_t destination);
     void ageNodes();
 
     std::unique_ptr<ArtNetLink> m_ownLink;
@@ -83,7 +85,8 @@ private:
     std::vector<artnet::Received> m_newest;
     uint64_t m_read = 0;
     uint64_t m_sendsDropped = 0;
-    int m_repliesThisService = 0;
+    // The destinations of the replies sent in this service call.
+    std::unordered_set<uint32_t> m_repliedTo;
 };
 
 // The node of the unit, on the system's sockets: the live-control engine's Art-Net receiver. It

@@ -54,8 +54,7 @@ public:
 
     // Datagrams read by service since construction, whatever became of them.
     uint64_t datagramsRead() const { return m_read; }
-    // Packets the link could not send at once, since construction.
-    uint64_t sendsDropped() const { return m_sendsDropped; }
+    uint64_t sendsDropped() const override { return m_sendsDropped; }
 
 private:
     struct TransmitUniverse

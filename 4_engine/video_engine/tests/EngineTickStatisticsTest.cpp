@@ -32,6 +32,38 @@ TEST(EngineTickStatistics, ReportsOncePerPeriodWithPercentilesAndOverruns)
         << next->toStdString();
 }
 
+// A count is named in the report of a period in which it rose, with its rise and its total; a
+// count that stood still is left out, one that never rose never named.
+TEST(EngineTickStatistics, CountsThatRoseAreNamedInTheirPeriodsReport)
+{
+    EngineTickStatistics statistics(1000000, 40000);
+    struct Period
+    {
+        uint64_t artNet, sacn, other;
+        const char *named; // after "over the 40 ms period"
+    };
+    const Period periods[] = {
+        {5, 0, 0, ", 5 Art-Net sends dropped (5 in all)"},
+        {5, 0, 0, ""},
+        {7, 3, 0, ", 2 Art-Net sends dropped (7 in all), 3 sACN sends dropped (3 in all)"},
+        {7, 3, 0, ""},
+    };
+    int64_t startUs = 0;
+    for (const Period &period : periods) {
+        SCOPED_TRACE(period.named);
+        std::optional<QString> line;
+        for (int tick = 0; tick < 30 && !line; ++tick, startUs += 40000) {
+            statistics.setCount("Art-Net sends dropped", period.artNet);
+            statistics.setCount("sACN sends dropped", period.sacn);
+            statistics.setCount("other sends dropped", period.other);
+            line = statistics.add(startUs, startUs + 1000);
+        }
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->endsWith(QStringLiteral("over the 40 ms period") + QLatin1String(period.named)))
+            << line->toStdString();
+    }
+}
+
 TEST(EngineTickStatistics, PeriodComesFromTheEnvironmentWithinItsRange)
 {
     const struct

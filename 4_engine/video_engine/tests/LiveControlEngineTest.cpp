@@ -93,8 +93,10 @@ public:
         else
             handlers.erase(universe);
     }
+    uint64_t sendsDropped() const override { return dropped; }
 
     bool opens = true;
+    uint64_t dropped = 0;
     std::vector<std::string> calls;
     std::map<uint16_t, UniverseHandler> handlers;
     std::vector<std::pair<uint16_t, Frame>> incoming;
@@ -128,7 +130,9 @@ public:
             handlers.erase(universe);
         return true;
     }
+    uint64_t sendsDropped() const override { return dropped; }
 
+    uint64_t dropped = 0;
     std::vector<std::string> calls;
     std::map<uint16_t, UniverseHandler> handlers;
     std::vector<std::pair<uint16_t, Frame>> incoming;

@@ -12,6 +12,8 @@
 #include "hardware_simulation/blocks/SidController.h"
 #include "mirel/MirelVideoInterface.h"
 #include "testing/Bytes.h"
+#include "testing/Environment.h"
+#include "testing/LogCapture.h"
 #include "video_engine/VideoEngineEvents.h"
 #include "video_engine/tests/FixtureProject.h"
 
@@ -204,6 +206,32 @@ NerinUnitLinks inertNerinLinks()
     return links;
 }
 
+// Network receivers that receive nothing and have dropped as many sends as a test sets before the
+// engine thread starts.
+class DroppingArtNet : public ArtNetApi
+{
+public:
+    bool open(int32_t, uint16_t, uint16_t, const char *) override { return false; }
+    void close() override { }
+    void service() override { }
+    void setReceiveHandler(uint16_t, UniverseHandler) override { }
+    uint64_t sendsDropped() const override { return dropped; }
+
+    uint64_t dropped = 0;
+};
+
+class DroppingSacn : public SacnApi
+{
+public:
+    bool open(int32_t, const ComponentId &, const char *) override { return false; }
+    void close() override { }
+    void service() override { }
+    bool setReceiveHandler(uint16_t, UniverseHandler) override { return true; }
+    uint64_t sendsDropped() const override { return dropped; }
+
+    uint64_t dropped = 0;
+};
+
 class VideoEngineTest : public ::testing::Test
 {
 protected:
@@ -235,6 +263,7 @@ protected:
             links.sleepMs = [this](uint32_t ms) { time.sleep(ms); };
         }
         links.nerin = inertNerinLinks();
+        links.receivers = receivers;
         links.preview = preview;
         links.clock = &clock;
         links.pipelineSleep = [this](uint32_t ms) { clock.advanceMs(ms); };
@@ -261,6 +290,7 @@ protected:
     ManualWaitClock clock;
     FakeTime time;
     Hardware::VideoPreview *preview = nullptr;
+    LiveControlEngine::Receivers receivers;
     std::atomic<int> threadStarts{0};
     bool threadsStart = true;
     // The tick on the clock alone, as the unit runs it.
@@ -388,6 +418,46 @@ TEST_F(VideoEngineTest, TicksOnTheInstalledWaitClock)
     haltVideoEngine();
     EXPECT_FALSE(videoEngineRunning());
     installWatchdogCallbacks(nullptr, nullptr, nullptr);
+}
+
+// With the status log on, the engine's tick statistics name the sends the DMX receivers dropped,
+// in the report of a period in which they rose and only then.
+TEST_F(VideoEngineTest, TheTickStatisticsNameTheSendsTheReceiversDropped)
+{
+    const testing_support::ScopedEnvironment period("CORVANE_STATUS_LOG_SECONDS", "1");
+    DroppingArtNet artNet;
+    DroppingSacn sacn;
+    artNet.dropped = 4;
+    sacn.dropped = 1;
+    receivers.artNet = &artNet;
+    receivers.sacn = &sacn;
+    const testing_support::LogCapture log;
+    create();
+    configureVideoEngine(nullptr);
+    // The reports as they come, each waited for at most 30 s.
+    const auto report = [&log](size_t index) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            std::vector<std::string> reports;
+            for (const std::string &line : log.lines()) {
+                if (line.find("Engine ticks: ") != std::string::npos)
+                    reports.push_back(line);
+            }
+            if (reports.size() > index)
+                return reports[index];
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::string("<no report>");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    const std::string first = report(0);
+    EXPECT_NE(first.find(" over the 40 ms period, 4 Art-Net sends dropped (4 in all), 1 sACN sends dropped (1 in all)"),
+              std::string::npos)
+        << first;
+    const std::string second = report(1);
+    haltVideoEngine();
+    EXPECT_NE(second.find("Engine ticks: "), std::string::npos) << second;
+    EXPECT_EQ(second.find("sends dropped"), std::string::npos) << second;
 }
 
 TEST_F(VideoEngineTest, ThreadThatCannotStartLeavesTheWatchdogAlone)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -473,22 +474,106 @@ TEST_F(ArtNetNodeTest, RepliesThatCannotGoAtOnceAreDroppedAndCounted)
     EXPECT_EQ(node.sendsDropped(), 2u);
 }
 
-// A flood of polls is answered only up to the call's share of replies, and the frames among the
-// polls still arrive; the next call answers again.
-TEST_F(ArtNetNodeTest, AFloodOfPollsIsAnsweredUpToTheSharePerCall)
+// Of the polls one call reads, each destination draws one reply: the poller that asked for its
+// own, and the broadcast address for all that asked for a broadcast. The frames among the polls
+// still arrive, and the next call answers again.
+TEST_F(ArtNetNodeTest, ThePollsOfACallDrawOneReplyForEachDestination)
 {
     listen(0x0001);
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500; ++i) {
         link.push(poll(0x01));
+        link.push(poll(0x00), Desk + 1);
+    }
     link.push(dmx(0x0001, {3, 4}));
     node.service();
-    EXPECT_EQ(link.sent.size(), size_t(ArtNetNode::MaxRepliesPerService));
+    ASSERT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(link.sent[0].address, Desk);
+    EXPECT_EQ(link.sent[1].address, Broadcast);
     EXPECT_EQ(received.size(), 1u);
     EXPECT_TRUE(link.incoming.empty());
     link.sent.clear();
     link.push(poll(0x01));
     node.service();
     EXPECT_EQ(link.sent.size(), 1u);
+}
+
+// A storm of polls, 10,000 a second from 200 hosts (two from each in every 40 ms tick), with a
+// desk's poll among them: the desk is answered within Art-Net's 3 s (75 ticks), in the tick that
+// reads its poll, and each destination draws one reply a tick. The storm asks for no broadcast
+// when the desk does, so that only the desk's poll can draw one.
+TEST_F(ArtNetNodeTest, APollStormFromManyHostsLeavesADesksPollAnswered)
+{
+    struct Case
+    {
+        const char *name;
+        uint8_t deskFlags;
+        bool stormAsksForBroadcasts; // every second host
+    };
+    const Case cases[] = {{"the desk asks for its own reply", 0x01, true},
+                          {"the desk asks for a broadcast reply", 0x00, false}};
+    constexpr int Hosts = 200;
+    constexpr int PollsPerHost = 2;
+    constexpr int TicksIn3s = 75;
+    constexpr uint32_t FirstHost = 0xC0A80A28; // 192.168.10.40
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLink link;
+        ArtNetNode node(&link);
+        ASSERT_TRUE(node.open(2, 0, 0, "x"));
+        link.readCostUs = 2;
+        const auto asksForItsOwn = [&c](int host) { return !c.stormAsksForBroadcasts || host % 2 == 0; };
+        int answeredInTick = -1;
+        for (int tick = 0; tick < TicksIn3s && answeredInTick < 0; ++tick) {
+            link.sent.clear();
+            for (int k = 0; k < Hosts * PollsPerHost; ++k) {
+                // Deep in the tick's polls, away from the start of a batch.
+                if (tick == 0 && k == 230)
+                    link.push(poll(c.deskFlags), Desk);
+                const int host = k % Hosts;
+                link.push(poll(asksForItsOwn(host) ? 0x01 : 0x00), FirstHost + uint32_t(host));
+            }
+            node.service();
+            ASSERT_TRUE(link.incoming.empty()) << "tick " << tick;
+            std::map<uint32_t, int> replies;
+            for (const Datagram &datagram : link.sent)
+                ++replies[datagram.address];
+            std::map<uint32_t, int> expected;
+            for (int host = 0; host < Hosts; ++host)
+                expected[asksForItsOwn(host) ? FirstHost + uint32_t(host) : Broadcast] = 1;
+            if (tick == 0)
+                expected[(c.deskFlags & 0x01) ? Desk : Broadcast] = 1;
+            EXPECT_EQ(replies, expected) << "tick " << tick;
+            if (replies != expected)
+                break;
+            if (replies.count((c.deskFlags & 0x01) ? Desk : Broadcast))
+                answeredInTick = tick;
+            link.advanceMs(40);
+        }
+        EXPECT_EQ(answeredInTick, 0);
+    }
+}
+
+// A frame reaches its handler once: later reads without ArtDmx of its Port-Address (a poll, a
+// reply of another node) call nothing, so a desk that stopped sending no longer counts as a signal
+// while other Art-Net traffic arrives.
+TEST_F(ArtNetNodeTest, AFrameIsHandedOnOnceNotAgainWithLaterReads)
+{
+    listen(0x0001);
+    link.push(dmx(0x0001, {9}));
+    node.service();
+    ASSERT_EQ(received.size(), 1u);
+    link.push(poll(0x00));
+    node.service();
+    link.push(pollReply(Desk, {}));
+    node.service();
+    EXPECT_EQ(received.size(), 1u);
+    // Also within one call: a batch of frames, then a batch that holds a poll alone.
+    for (int i = 0; i < ArtNetNode::BatchSlots; ++i)
+        link.push(dmx(0x0001, {uint8_t(i)}));
+    link.push(poll(0x00));
+    node.service();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received.back().data, std::vector<uint8_t>{uint8_t(ArtNetNode::BatchSlots - 1)});
 }
 
 TEST_F(ArtNetNodeTest, NodeStyleNeverPollsAndIgnoresReplies)

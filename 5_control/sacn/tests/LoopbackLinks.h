@@ -3,7 +3,8 @@
 // on a UDP socket of its own at 127.0.0.1 on a free port (so runs side by side never meet), reports
 // 127.0.0.1/8 as the interface and reads the monotonic clock. The node and the transport above
 // them are the unit's own; only the binding to a network device is left out (the receive buffer is
-// the size the unit's sockets ask for). Header-only, for the transports' tests and benchmarks.
+// the size the unit's sockets ask for), and the Art-Net node's sends go to a port the test names.
+// Header-only, for the transports' tests and benchmarks.
 
 #include "artnet/ArtNetLink.h"
 #include "artnet/ArtNetPacket.h"
@@ -25,7 +26,7 @@ namespace loopback_links {
 
 constexpr uint32_t Loopback = 0x7F000001;
 
-// One UDP socket bound to 127.0.0.1 on a free port.
+// One UDP socket bound to 127.0.0.1 on a free port, allowed to send to the broadcast address.
 class LoopbackSocket
 {
 public:
@@ -35,8 +36,11 @@ public:
     {
         close();
         m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (m_socket < 0)
+        const int on = 1;
+        if (m_socket < 0 || ::setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+            close();
             return false;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(Loopback);
@@ -59,6 +63,16 @@ public:
     uint16_t port() const { return m_port; }
 
     int receive(DatagramBatch &batch) { return batch.receive(m_socket); }
+    // Never waits, as the unit's sockets do not.
+    bool send(const uint8_t *data, size_t length, uint32_t address, uint16_t port)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(address);
+        to.sin_port = htons(port);
+        return ::sendto(m_socket, data, length, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&to), sizeof to) ==
+            ssize_t(length);
+    }
 
 private:
     int m_socket = -1;
@@ -83,14 +97,21 @@ public:
     }
     void closeSocket() override { m_socket.close(); }
     int receive(DatagramBatch &batch) override { return m_socket.receive(batch); }
-    // Replies and polls go nowhere: the desk does not listen.
-    bool send(const uint8_t *, size_t, uint32_t) override { return true; }
+    // Replies and polls go nowhere (the desk does not listen) unless sendsTo names a port.
+    bool send(const uint8_t *data, size_t length, uint32_t address) override
+    {
+        return m_sendPort == 0 || m_socket.send(data, length, address, m_sendPort);
+    }
     int64_t nowUs() override { return int64_t(monotonicUs()); }
 
     uint16_t port() const { return m_socket.port(); }
+    // Sends go to their address on this port, which stands in for 6454: desks listen on it at
+    // loopback addresses of their own, the broadcast reply reaches those bound to any address.
+    void sendsTo(uint16_t port) { m_sendPort = port; }
 
 private:
     LoopbackSocket m_socket;
+    uint16_t m_sendPort = 0;
 };
 
 class Sacn : public SacnLink

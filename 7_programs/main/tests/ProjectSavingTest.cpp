@@ -274,6 +274,44 @@ protected:
         return calls.waitForStall();
     }
 
+    // Adds a layer whose auto-save runs, and another whose write lands while that save compresses
+    // the rest of the folder: the project file holds the first alone, and is newer than the
+    // second. The auto-save the second write asks for is turned off, as a close turns it off.
+    static bool writeDuringAnAutoSave()
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reached = false;
+        bool released = false;
+        app().afterDatabaseArchived = [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            reached = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+        };
+        app().setAutoSaveEnabled(true);
+        addLayer();
+        writeDatabase();
+        bool held = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            held = changed.wait_for(lock, std::chrono::seconds(30), [&] { return reached; });
+        }
+        app().setAutoSaveEnabled(false);
+        if (held) {
+            addLayer();
+            writeDatabase();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+        app().waitForAutoSaveIdle();
+        app().afterDatabaseArchived = nullptr;
+        return held;
+    }
+
     std::unique_ptr<UnitFileSystem> m_unit;
 };
 
@@ -496,34 +534,22 @@ TEST_F(ProjectSavingTest, AWriteDuringACompressionReachesTheFileAtTheClose)
     const QString path = inProjects(QStringLiteral("show.zvb"));
     ASSERT_TRUE(openNewProject(path, 1));
     const int layers = layersOfOpenProject();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false;
-    bool released = false;
-    app().afterDatabaseArchived = [&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        reached = true;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
-    };
-    app().setAutoSaveEnabled(true);
-    addLayer();
-    writeDatabase();
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return reached; }));
-    }
-    app().setAutoSaveEnabled(false);
-    addLayer();
-    writeDatabase();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    app().waitForAutoSaveIdle();
-    app().afterDatabaseArchived = nullptr;
+    ASSERT_TRUE(writeDuringAnAutoSave());
     EXPECT_EQ(layersInFile(path), layers + 2);
+}
+
+// A Save A Copy (a backup) packs another file: what the copy holds tells nothing of the project's
+// own file. A write that file lacks, older than it, still reaches it at the close.
+TEST_F(ProjectSavingTest, ACopyLeavesTheCloseAWriteTheProjectFileLacks)
+{
+    const QString path = inProjects(QStringLiteral("show.zvb"));
+    ASSERT_TRUE(openNewProject(path, 1));
+    const int layers = layersOfOpenProject();
+    ASSERT_TRUE(writeDuringAnAutoSave());
+    const QString copy = inProjects(QStringLiteral("copy.zvb"));
+    ASSERT_TRUE(app().saveProjectCopy(copy));
+    EXPECT_EQ(layersInFile(path), layers + 2);
+    EXPECT_EQ(layersInFile(copy), layers + 2);
 }
 
 TEST_F(ProjectSavingTest, AStalledCompressionStopsFeedingTheWatchdog)
