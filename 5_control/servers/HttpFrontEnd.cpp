@@ -183,6 +183,8 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
     // The front end's own answers by their status.
     std::map<int, QByteArray> ownReplies;
     uint64_t acceptResumesMs = 0;
+    // Every connection is held and none may give way: accepting waits for one to close.
+    bool acceptHeld = false;
     quint64 lastNumber = 0;
     uint32_t lastSerial = 0;
     // Holds handed over by other threads, taken by the loop.
@@ -269,6 +271,17 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             return;
         connection.evictable = evictable;
         limits.setEvictable(connection.address, connection.number, evictable);
+        if (evictable)
+            resumeAccepting();
+    }
+
+    // Accepting goes on once a connection closed or may give way.
+    void resumeAccepting()
+    {
+        if (acceptHeld && listenFd >= 0 && !acceptResumesMs) {
+            acceptHeld = false;
+            watch(listenFd, uint64_t(listenFd), EPOLLIN, EPOLL_CTL_ADD);
+        }
     }
 
     void run()
@@ -355,6 +368,13 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
     void acceptBatch()
     {
         for (int taken = 0; taken < AcceptBatch; ++taken) {
+            // The clients that wait to be accepted stay in the listening socket's queue until a
+            // connection closes, rather than being refused.
+            if (limits.full() && !limits.evictionCandidate()) {
+                epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
+                acceptHeld = true;
+                return;
+            }
             sockaddr_storage peer{};
             socklen_t length = sizeof peer;
             const int fd =
@@ -395,6 +415,9 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             setDeadline(held, clock->nowMs() + uint64_t(options.requestTimeoutMs));
             setEvictable(held, true);
             watch(fd, held.key, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
+            // A client that waited in the queue has mostly sent its request already: read now,
+            // before a newcomer could take its place.
+            readRequest(held);
         }
     }
 
@@ -674,6 +697,7 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
         ::close(connection.client);
         byFd.erase(connection.client);
         connections.erase(connection.number);
+        resumeAccepting();
     }
 };
 

@@ -35,18 +35,15 @@ bool fieldOf(const QByteArray &line, QByteArray *name, QByteArray *value)
     return true;
 }
 
-// Whether a Connection field's list of tokens names "close"; false in *valid for a value that is
-// no such list.
-bool namesClose(const QByteArray &value, bool *valid)
+// Whether a field's value is a list of tokens, as a Connection field's is.
+bool isTokenList(const QByteArray &value)
 {
-    bool close = false;
     for (const QByteArray &listed : value.split(',')) {
         const QByteArray option = listed.trimmed();
         if (!option.isEmpty() && !isToken(option.constData(), option.size()))
-            *valid = false;
-        close = close || option.toLower() == "close";
+            return false;
     }
-    return close;
+    return true;
 }
 
 } // namespace
@@ -91,7 +88,6 @@ UpstreamPool::ReplyHead UpstreamPool::replyHead(const QByteArray &bytes, bool he
     QByteArray out = status + "\r\n";
     qint64 length = -1;
     bool clear = code >= 200;
-    bool keeps = http11;
     for (int i = 1; i < texts.size(); ++i) {
         QByteArray name;
         QByteArray value;
@@ -106,9 +102,11 @@ UpstreamPool::ReplyHead UpstreamPool::replyHead(const QByteArray &bytes, bool he
             length = read;
         }
         // Every reply tells the client that its connection closes: one request a connection.
+        // What the reply says of its own connection does not decide whether the embedded server
+        // keeps it: the handler's replies all say "close" and it keeps them open.
         if (name == "connection") {
-            const bool close = namesClose(value, &clear);
-            keeps = keeps && !close;
+            if (!isTokenList(value))
+                clear = false;
             continue;
         }
         if (name == "keep-alive")
@@ -119,7 +117,7 @@ UpstreamPool::ReplyHead UpstreamPool::replyHead(const QByteArray &bytes, bool he
     if (headOnly || code == 204 || code == 304)
         length = 0;
     reply.bodyBytes = clear && length >= 0 ? length : -1;
-    reply.keepsConnection = keeps && reply.bodyBytes >= 0;
+    reply.keepsConnection = http11 && reply.bodyBytes >= 0;
     return reply;
 }
 

@@ -9,9 +9,12 @@
 // is read by its length (replyHead). A kept connection is given another request only when its
 // reply ended where its length said, followed by the line end the handler's replies carry and
 // nothing else, after its request was all sent. Any other (a reply without a length or whose
-// head cannot be read for sure, bytes past the reply or while no request is out, a reply that
-// began before its request's body was all sent, "Connection: close") is passed on until the
-// embedded server closes, or closed at the reply's end, and never used again. A request is sent
+// head cannot be read for sure, of HTTP/1.0, bytes past the reply or while no request is out, a
+// reply that began before its request's body was all sent) is passed on until the embedded
+// server closes, or closed at the reply's end, and never used again. What a reply says of its own
+// connection does not decide: the handler's replies all say "Connection: close" (HttpHelpers.h)
+// while the embedded server keeps their connection open; the embedded server's own replies, which
+// close theirs, carry no length. A request is sent
 // again, once, only when its connection ended before any byte of it went out; otherwise its
 // client is told the reply failed. A kept connection idle for IdleMs is closed, long before the
 // embedded server's own keep-alive time-out would close it under a request on its way.
@@ -108,9 +111,9 @@ public:
     };
     // Reads the head of a reply from the bytes that arrived, the reply to a HEAD when headOnly. A
     // reply has a clear length when its head is well formed (CR LF line ends, a status line of
-    // "HTTP/1.1" or "HTTP/1.0" and three digits, header lines of a token and a colon), its status
-    // is 200 or above and it holds one Content-Length of digits and no Transfer-Encoding (or has
-    // no body: 204, 304, a HEAD's).
+    // "HTTP/1.1" or "HTTP/1.0", three digits and a blank, header lines of a token and a colon, a
+    // Connection value of tokens), its status is 200 or above and it holds one Content-Length of
+    // digits and no Transfer-Encoding (or has no body: 204, 304, a HEAD's).
     static ReplyHead replyHead(const QByteArray &bytes, bool headOnly);
 
     static constexpr uint64_t PoolKeyBit = uint64_t(1) << 63;

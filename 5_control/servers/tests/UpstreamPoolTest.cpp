@@ -45,7 +45,8 @@ TEST(UpstreamPoolHeads, ReplyFramingIsReadBack)
         {"the handler's reply", ours + "{\"a\":1}\r\n", int(ours.size()), 7, true, ourClientHead},
         {"kept alive", "HTTP/1.1 404 Not Found\r\nConnection: keep-alive\r\nKeep-Alive: 5\r\nContent-Length: 0\r\n\r\n",
          84, 0, true, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
-        {"closing", "HTTP/1.1 200 OK\r\nConnection: Keep-Alive, Close\r\nContent-Length: 2\r\n\r\nab", 69, 2, false,
+        // As the handler's replies all say: the embedded server keeps the connection all the same.
+        {"closing", "HTTP/1.1 200 OK\r\nConnection: Keep-Alive, Close\r\nContent-Length: 2\r\n\r\nab", 69, 2, true,
          "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n"},
         {"HTTP/1.0", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nab", 38, 2, false,
          "HTTP/1.0 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n"},
@@ -264,12 +265,13 @@ FakeUpstream::Answer answerWith(QByteArray bytes, bool closeAfter = false)
     return answer;
 }
 
-// A reply in the handler's form naming the request's path, its line end after the body.
+// A reply in the handler's form naming the request's path: "Connection: close" (which the
+// embedded server does not act on), its line end after the body.
 FakeUpstream::Answer echo(const FakeUpstream::Request &request)
 {
     const QByteArray body = "{\"path\":\"" + pathOf(request.head) + "\"}";
-    return answerWith("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body +
-                      "\r\n");
+    return answerWith("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\n\r\n" + body + "\r\n");
 }
 
 // Sends the bytes on a connection of its own from 127.0.0.<from> and reads until the front end
