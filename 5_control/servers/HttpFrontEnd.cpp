@@ -79,6 +79,8 @@ struct Connection
     // 0 while none.
     uint64_t deadlineMs = 0;
     bool evictable = false;
+    // The events epoll watches for on the client's descriptor.
+    uint32_t watched = 0;
 };
 
 } // namespace front_end
@@ -244,7 +246,7 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
     // The client's events as the connection stands: its bytes while they are read (a waiting
     // client's only its end: what it sends after its request waits unread), room for the ones
     // waiting for it.
-    void watchClient(const Connection &connection)
+    void watchClient(Connection &connection)
     {
         uint32_t events = 0;
         if (!connection.clientEnded)
@@ -253,6 +255,9 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
                 : uint32_t(EPOLLIN | EPOLLRDHUP);
         if (!connection.toClient.isEmpty())
             events |= EPOLLOUT;
+        if (events == connection.watched)
+            return;
+        connection.watched = events;
         watch(connection.client, connection.key, events);
     }
 
@@ -414,7 +419,8 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             connections[held.number] = std::move(connection);
             setDeadline(held, clock->nowMs() + uint64_t(options.requestTimeoutMs));
             setEvictable(held, true);
-            watch(fd, held.key, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
+            held.watched = EPOLLIN | EPOLLRDHUP;
+            watch(fd, held.key, held.watched, EPOLL_CTL_ADD);
             // A client that waited in the queue has mostly sent its request already: read now,
             // before a newcomer could take its place.
             readRequest(held);
