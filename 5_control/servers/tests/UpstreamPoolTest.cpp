@@ -2,8 +2,8 @@
 // test's own on a loopback port: the heads a kept connection takes and how they are rebuilt, the
 // reply framing read back, reuse, an upstream that closes (after a reply, or with a request
 // unread), a reply without a length, a worker slow to answer, a queue longer than the
-// connections, a client gone before its reply, many clients at once, and a second request put
-// after the first.
+// connections, a client gone before its reply, many clients at once, a second request put after
+// the first, bytes the upstream sends after a reply, and requests that must not be sent twice.
 
 #include "servers/UpstreamPool.h"
 #include "servers/HttpFrontEnd.h"
@@ -386,6 +386,60 @@ TEST_F(UpstreamPoolTest, AnUpstreamThatClosesIsReplacedAndARequestItDroppedIsSen
     }
     EXPECT_EQ(upstream.accepted, 3);
     EXPECT_EQ(upstream.requests().size(), 6u);
+}
+
+TEST_F(UpstreamPoolTest, BytesAfterAReplyEndTheirConnectionAndTheNextRequestGoesOnANewOne)
+{
+    FakeUpstream upstream([](const FakeUpstream::Request &request) {
+        FakeUpstream::Answer answer = echo(request);
+        // A second reply that nobody asked for, right behind the first.
+        if (pathOf(request.head) == "/api/first")
+            answer.bytes += echoed("/api/stray");
+        return answer;
+    });
+    start(upstream);
+    EXPECT_EQ(exchange(port, get("/api/first")), echoed("/api/first"));
+    EXPECT_EQ(exchange(port, get("/api/second")), echoed("/api/second"));
+    EXPECT_EQ(upstream.accepted, 2);
+}
+
+TEST_F(UpstreamPoolTest, ARequestIsNotSentAgainOnceItsBytesWentOut)
+{
+    // A PUT read by the upstream, which then closes: on a new connection with no reply at all, or
+    // on a used one with its reply's head cut short. It may have run: it is not run again, and its
+    // client has an error or the end of its connection, once.
+    struct Case
+    {
+        const char *name;
+        bool afterAnother;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"a new connection, no reply", false, {}},
+        {"a used connection, a reply's head cut short", true, "HTTP/1.1 200 OK\r\nContent-Le"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> puts{0};
+        FakeUpstream upstream([&](const FakeUpstream::Request &request) {
+            if (pathOf(request.head) != "/api/put")
+                return echo(request);
+            ++puts;
+            return FakeUpstream::Answer{c.answer, true, c.answer.isEmpty()};
+        });
+        frontEnd.stop();
+        start(upstream, 1);
+        if (c.afterAnother) {
+            EXPECT_EQ(exchange(port, get("/api/first")), echoed("/api/first"));
+        }
+        const QByteArray reply = exchange(port, "PUT /api/put HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde");
+        EXPECT_EQ(puts, 1);
+        EXPECT_LE(reply.count("HTTP/1."), 1) << reply.constData();
+        EXPECT_FALSE(reply.startsWith("HTTP/1.1 2")) << reply.constData();
+        // The next request has its own reply.
+        EXPECT_EQ(exchange(port, get("/api/next")), echoed("/api/next"));
+        frontEnd.stop();
+    }
 }
 
 TEST_F(UpstreamPoolTest, AReplyWithoutLengthRunsUntilTheUpstreamCloses)
