@@ -33,6 +33,8 @@ public:
 
     explicit HttpClientLimits(int connections) : m_connections(connections) { }
 
+    static bool isOwnAddress(const QByteArray &address) { return address == "127.0.0.1"; }
+
     int connections() const { return m_connections; }
     // Whether as many connections are held as may be.
     bool full() const { return m_open >= m_connections; }
@@ -51,7 +53,8 @@ public:
     // walk over the connections.
     quint64 evictionCandidate() const;
 
-    // Whether a body of that many bytes may be held for the address besides the ones held.
+    // Whether a body (or the part of a reply past what each client may have waiting) of that many
+    // bytes may be held for the address besides the ones held.
     bool mayHold(const QByteArray &address, qint64 bytes) const;
     void held(const QByteArray &address, qint64 bytes);
     void released(const QByteArray &address, qint64 bytes);
@@ -69,7 +72,6 @@ private:
         std::optional<Place> place;
     };
 
-    static bool isOwnAddress(const QByteArray &address) { return address == "127.0.0.1"; }
     // Forgets an address that holds nothing.
     void forgetIfIdle(std::map<QByteArray, Share>::iterator share);
 

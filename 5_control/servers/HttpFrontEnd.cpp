@@ -28,9 +28,12 @@
 
 namespace {
 
-// The most reply bytes held for a client that has not taken them: a client that does not keep up
-// slows the reading of its reply down.
+// The reply bytes held for a client that has not taken them, besides what its address's share of
+// held bytes allows: a client that does not keep up slows the reading of its reply down, and
+// holds the connection it comes on.
 constexpr int RelayBytes = 256 * 1024;
+// What the pool reads of a reply at once.
+constexpr int ReplyChunkBytes = 16 * 1024;
 // After its reply a connection reads and drops what the client still sends, so that closing it
 // does not reset the reply on its way; at most this long.
 constexpr uint64_t LingerMs = 1000;
@@ -70,6 +73,8 @@ struct Connection
     std::shared_ptr<RequestBodyBytes> body;
     qint64 bodyArrived = 0;
     QByteArray toClient;
+    // What toClient holds past RelayBytes, counted among the address's held bytes.
+    qint64 heldReplyBytes = 0;
     // The embedded server's reply is all in toClient (or out).
     bool replyWhole = false;
     QByteArray address;
@@ -653,7 +658,21 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
     bool takesMore(quint64 number) const override
     {
         const auto found = connections.find(number);
-        return found != connections.end() && found->second->toClient.size() < RelayBytes;
+        if (found == connections.end())
+            return false;
+        const Connection &connection = *found->second;
+        return connection.toClient.size() < RelayBytes || limits.mayHold(connection.address, ReplyChunkBytes);
+    }
+
+    // Counts what the client's waiting reply bytes hold past RelayBytes.
+    void countReply(Connection &connection)
+    {
+        const qint64 held = std::max<qint64>(0, connection.toClient.size() - RelayBytes);
+        if (held > connection.heldReplyBytes)
+            limits.held(connection.address, held - connection.heldReplyBytes);
+        else if (held < connection.heldReplyBytes)
+            limits.released(connection.address, connection.heldReplyBytes - held);
+        connection.heldReplyBytes = held;
     }
 
     bool writeClient(Connection &connection)
@@ -662,7 +681,8 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             close(connection);
             return false;
         }
-        if (connection.stage == Stage::Replying && !connection.replyWhole && connection.toClient.size() < RelayBytes)
+        countReply(connection);
+        if (connection.stage == Stage::Replying && !connection.replyWhole && takesMore(connection.number))
             pool->resume(connection.number);
         if (connection.stage == Stage::Replying && connection.replyWhole && connection.toClient.isEmpty()) {
             connection.hold.reset();
@@ -698,6 +718,8 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
             pool->cancel(connection.number);
         setEvictable(connection, false);
         setDeadline(connection, 0);
+        connection.toClient.clear();
+        countReply(connection);
         limits.closed(connection.address);
         epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.client, nullptr);
         ::close(connection.client);

@@ -1,5 +1,6 @@
 #include "servers/UpstreamPool.h"
 
+#include "servers/HttpClientLimits.h"
 #include "servers/HttpSyntax.h"
 
 #include "os/threads/WaitClock.h"
@@ -187,21 +188,48 @@ void UpstreamPool::enqueue(std::unique_ptr<Job> job, bool first)
     ++m_waiting;
 }
 
-std::unique_ptr<UpstreamPool::Job> UpstreamPool::nextJob()
+bool UpstreamPool::atItsShare(const QByteArray &address) const
 {
-    if (m_turns.empty())
-        return nullptr;
-    const QByteArray address = m_turns.front();
-    m_turns.pop_front();
-    const auto queue = m_queues.find(address);
-    std::unique_ptr<Job> job = std::move(queue->second.front());
-    queue->second.pop_front();
-    if (queue->second.empty())
-        m_queues.erase(queue);
-    else
-        m_turns.push_back(address);
-    m_waitingAddress.erase(job->request.client);
-    --m_waiting;
+    if (HttpClientLimits::isOwnAddress(address))
+        return false;
+    const auto inFlight = m_inFlight.find(address);
+    return inFlight != m_inFlight.end() && inFlight->second >= std::max(1, m_limit / 2);
+}
+
+std::unique_ptr<UpstreamPool::Job> UpstreamPool::nextJob(bool anyAddress)
+{
+    // The first address in turn whose requests do not hold its share of the connections.
+    for (size_t tried = 0; tried < m_turns.size(); ++tried) {
+        const QByteArray address = m_turns.front();
+        m_turns.pop_front();
+        if (!anyAddress && atItsShare(address)) {
+            m_turns.push_back(address);
+            continue;
+        }
+        const auto queue = m_queues.find(address);
+        std::unique_ptr<Job> job = std::move(queue->second.front());
+        queue->second.pop_front();
+        if (queue->second.empty())
+            m_queues.erase(queue);
+        else
+            m_turns.push_back(address);
+        m_waitingAddress.erase(job->request.client);
+        --m_waiting;
+        return job;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<UpstreamPool::Job> UpstreamPool::release(Upstream &upstream)
+{
+    std::unique_ptr<Job> job = std::move(upstream.job);
+    if (!job)
+        return job;
+    m_byClient.erase(job->request.client);
+    const auto inFlight = m_inFlight.find(job->request.address);
+    if (inFlight != m_inFlight.end() && --inFlight->second <= 0)
+        m_inFlight.erase(inFlight);
+    m_dispatchDue = true;
     return job;
 }
 
@@ -210,9 +238,8 @@ void UpstreamPool::cancel(quint64 client)
     const auto inFlight = m_byClient.find(client);
     if (inFlight != m_byClient.end()) {
         Upstream &upstream = *inFlight->second;
-        upstream.job.reset();
+        release(upstream);
         close(upstream);
-        m_dispatchDue = true;
         return;
     }
     const auto waiting = m_waitingAddress.find(client);
@@ -305,18 +332,23 @@ UpstreamPool::Upstream *UpstreamPool::idleUpstream()
 void UpstreamPool::dispatch()
 {
     while (m_waiting > 0) {
+        // No connection is opened for requests that must wait for their address's share.
+        if (std::all_of(m_turns.begin(), m_turns.end(),
+                        [this](const QByteArray &address) { return atItsShare(address); }))
+            return;
         Upstream *upstream = idleUpstream();
         if (!upstream && int(m_upstreams.size()) < m_limit)
             upstream = open();
         if (!upstream)
             return;
-        assign(*upstream, nextJob());
+        assign(*upstream, nextJob(false));
     }
 }
 
 void UpstreamPool::assign(Upstream &upstream, std::unique_ptr<Job> job)
 {
     m_byClient[job->request.client] = &upstream;
+    ++m_inFlight[job->request.address];
     upstream.job = std::move(job);
     upstream.sent = 0;
     upstream.sending = true;
@@ -345,7 +377,7 @@ UpstreamPool::Upstream *UpstreamPool::open()
         ::close(fd);
         // Nobody to hand the waiting requests to: their clients are told.
         while (m_waiting > 0)
-            m_clients.replyFailed(nextJob()->request.client);
+            m_clients.replyFailed(nextJob(true)->request.client);
         return nullptr;
     }
     auto upstream = std::make_unique<Upstream>();
@@ -522,11 +554,9 @@ void UpstreamPool::consume(Upstream &upstream)
 
 void UpstreamPool::finishReply(Upstream &upstream)
 {
-    m_byClient.erase(upstream.job->request.client);
-    upstream.job.reset();
+    release(upstream);
     if (!upstream.reusable) {
         close(upstream);
-        m_dispatchDue = true;
         return;
     }
     upstream.settling = true;
@@ -536,14 +566,13 @@ void UpstreamPool::finishReply(Upstream &upstream)
 
 void UpstreamPool::ended(Upstream &upstream)
 {
-    std::unique_ptr<Job> job = std::move(upstream.job);
+    std::unique_ptr<Job> job = release(upstream);
     const qint64 sent = upstream.sent;
     const bool untilEnd = upstream.headRead && upstream.bodyLeft < 0;
     close(upstream);
     m_dispatchDue = true;
     if (!job)
         return;
-    m_byClient.erase(job->request.client);
     if (sent == 0 && !job->retried) {
         // Not a byte of it went out: it was never seen, and may go again.
         job->retried = true;
@@ -560,8 +589,7 @@ void UpstreamPool::close(Upstream &upstream)
 {
     if (upstream.fd < 0)
         return;
-    if (upstream.job)
-        m_byClient.erase(upstream.job->request.client);
+    release(upstream);
     epoll_ctl(m_epollFd, EPOLL_CTL_DEL, upstream.fd, nullptr);
     ::close(upstream.fd);
     const auto found = m_upstreams.find(upstream.fd);

@@ -3,7 +3,9 @@
 // request to the next: at most as many as the embedded server has workers, each held by a worker
 // of its own, and every request goes over one of them. A request waits here, whole, until a
 // connection is free; waiting requests take their turns by client address, so one address's
-// flood does not queue every other client behind it.
+// flood does not queue every other client behind it, and the requests of one address hold at
+// most half the connections at once (the unit's own 127.0.0.1 excepted, as in HttpClientLimits),
+// so that clients of one address that do not take their replies leave the others room.
 //
 // A request goes on only as the front end wrote it (a head of forwardedHead, its body); a reply
 // is read by its length (replyHead). A kept connection is given another request only when its
@@ -127,7 +129,12 @@ private:
 
     void dispatch();
     void enqueue(std::unique_ptr<Job> job, bool first);
-    std::unique_ptr<Job> nextJob();
+    // The next request in turn; of an address that holds its share of the connections only when
+    // anyAddress.
+    std::unique_ptr<Job> nextJob(bool anyAddress);
+    bool atItsShare(const QByteArray &address) const;
+    // Takes the job off its connection.
+    std::unique_ptr<Job> release(Upstream &upstream);
     Upstream *idleUpstream();
     Upstream *open();
     void assign(Upstream &upstream, std::unique_ptr<Job> job);
@@ -153,6 +160,8 @@ private:
     std::deque<QByteArray> m_turns;
     std::unordered_map<quint64, QByteArray> m_waitingAddress; // by client
     int m_waiting = 0;
+    // The requests on a connection by their client's address.
+    std::map<QByteArray, int> m_inFlight;
     std::map<int, std::unique_ptr<Upstream>> m_upstreams; // by descriptor
     std::unordered_map<quint64, Upstream *> m_byClient;
     // Closed in this round, let go of at settle().

@@ -3,6 +3,8 @@
 // its descriptors are not the server's: the child raises its own open-file limit, keeps the
 // connections open from the loopback addresses 127.0.0.<first> on (round robin), sends each its
 // opening bytes and opens again, at once, every one that the server closes, until it is stopped.
+// It reads and drops what the server sends, unless told to read nothing (a client that never
+// takes its reply, with a receive buffer as small as it likes).
 // The child does nothing but system calls on memory made before the fork. Main thread;
 // header-only.
 
@@ -39,6 +41,9 @@ public:
         int firstAddress = 2;
         int addresses = 1;
         QByteArray opening;
+        bool readsReplies = true;
+        // Set before each connect; 0 leaves the system's.
+        int receiveBufferBytes = 0;
     };
 
     ConnectionFlood() = default;
@@ -100,13 +105,18 @@ private:
             for (size_t i = 0; i < m_sockets.size(); ++i) {
                 if (m_sockets[i] < 0)
                     open(i);
-                m_polled[i] = pollfd{m_sockets[i], POLLIN, 0};
+                // Without POLLIN only the end of a connection is reported.
+                m_polled[i] = pollfd{m_sockets[i], short(m_plan.readsReplies ? POLLIN : 0), 0};
             }
             if (::poll(m_polled.data(), nfds_t(m_polled.size()), 100) <= 0)
                 continue;
             for (size_t i = 0; i < m_sockets.size(); ++i) {
                 if (!m_polled[i].revents)
                     continue;
+                if (!m_plan.readsReplies) {
+                    open(i);
+                    continue;
+                }
                 const ssize_t got = ::recv(m_sockets[i], drop, sizeof drop, MSG_DONTWAIT);
                 if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
                     open(i);
@@ -134,6 +144,8 @@ private:
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         timeval timeout{2, 0};
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        if (m_plan.receiveBufferBytes > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_plan.receiveBufferBytes, sizeof m_plan.receiveBufferBytes);
         if (::bind(fd, reinterpret_cast<const sockaddr *>(&from), sizeof from) != 0 ||
             ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
             return;

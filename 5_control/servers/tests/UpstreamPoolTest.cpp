@@ -559,6 +559,96 @@ TEST_F(UpstreamPoolTest, WaitingRequestsTakeTheirTurnsByAddress)
     EXPECT_LE(at, 2);
 }
 
+TEST_F(UpstreamPoolTest, TheRequestsOfOneAddressHoldAtMostHalfTheConnections)
+{
+    // Every answer waits until the gate opens, as for clients that do not take their replies.
+    Gate gate("/api/held");
+    std::atomic<int> arrived{0};
+    FakeUpstream upstream([&](const FakeUpstream::Request &request) {
+        ++arrived;
+        gate.pass(request);
+        return echo(request);
+    });
+    start(upstream, 8);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&] { exchange(port, get("/api/held"), 2); });
+    const auto arrivedAtLeast = [&](int count) {
+        for (int i = 0; i < 20000 && arrived < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return arrived >= count;
+    };
+    EXPECT_TRUE(arrivedAtLeast(4));
+    // Another address is served meanwhile, on a connection the first could not take.
+    EXPECT_EQ(exchange(port, get("/api/other"), 3), echoed("/api/other"));
+    EXPECT_EQ(upstream.mostOpen, 5);
+    // The unit's own address has no share: its requests may take every connection.
+    for (int i = 0; i < 4; ++i)
+        clients.emplace_back([&] { exchange(port, get("/api/held"), 1); });
+    EXPECT_TRUE(arrivedAtLeast(9));
+    EXPECT_EQ(upstream.mostOpen, 8);
+    gate.open();
+    for (std::thread &client : clients)
+        client.join();
+    EXPECT_EQ(arrived, 13);
+}
+
+TEST_F(UpstreamPoolTest, BytesAfterAReplyEndTheirConnectionAndTheNextRequestGoesOnANewOne)
+{
+    FakeUpstream upstream([](const FakeUpstream::Request &request) {
+        FakeUpstream::Answer answer = echo(request);
+        // A second reply that nobody asked for, right behind the first.
+        if (pathOf(request.head) == "/api/first")
+            answer.bytes += echoed("/api/stray");
+        return answer;
+    });
+    start(upstream);
+    EXPECT_EQ(exchange(port, get("/api/first")), echoed("/api/first"));
+    EXPECT_EQ(exchange(port, get("/api/second")), echoed("/api/second"));
+    EXPECT_EQ(upstream.accepted, 2);
+}
+
+TEST_F(UpstreamPoolTest, ARequestIsNotSentAgainOnceItsBytesWentOut)
+{
+    // A PUT read by the upstream, which then closes: on a new connection with no reply at all, or
+    // on a used one with its reply's head cut short. It may have run: it is not run again, and its
+    // client has an error or the end of its connection, once.
+    struct Case
+    {
+        const char *name;
+        bool afterAnother;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"a new connection, no reply", false, {}},
+        {"a used connection, a reply's head cut short", true, "HTTP/1.1 200 OK\r\nContent-Le"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> puts{0};
+        FakeUpstream upstream([&](const FakeUpstream::Request &request) {
+            if (pathOf(request.head) != "/api/put")
+                return echo(request);
+            ++puts;
+            FakeUpstream::Answer answer = answerWith(c.answer, true);
+            answer.closeUnread = c.answer.isEmpty();
+            return answer;
+        });
+        frontEnd.stop();
+        start(upstream, 1);
+        if (c.afterAnother) {
+            EXPECT_EQ(exchange(port, get("/api/first")), echoed("/api/first"));
+        }
+        const QByteArray reply = exchange(port, "PUT /api/put HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcde");
+        EXPECT_EQ(puts, 1);
+        EXPECT_LE(reply.count("HTTP/1."), 1) << reply.constData();
+        EXPECT_FALSE(reply.startsWith("HTTP/1.1 2")) << reply.constData();
+        // The next request has its own reply.
+        EXPECT_EQ(exchange(port, get("/api/next")), echoed("/api/next"));
+        frontEnd.stop();
+    }
+}
+
 TEST_F(UpstreamPoolTest, AReplyWithoutLengthRunsUntilTheUpstreamCloses)
 {
     FakeUpstream upstream([](const FakeUpstream::Request &request) {

@@ -5,184 +5,33 @@
 // client of the unit's own address is served (at least 95 of 100 GETs) and no value changes. The
 // floods come from a child process (ConnectionFlood.h) on loopback addresses of their own.
 
-#include "ConnectionFlood.h"
-#include "ControllerRegistry.h"
-#include "SpinUntil.h"
+#include "AttackedWebServer.h"
 
 #include "servers/HttpClientLimits.h"
-#include "servers/WebServer.h"
-
-#include "remote_api/RemoteIoController.h"
-
-#include "os/threads/WaitClock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
-using server_test::ConnectionFlood;
-using server_test::loopbackAddress;
+using server_test::connectFrom;
+using server_test::receivedSoFar;
 using server_test::spinUntil;
 
 // Named: the cases share a unity build with the web server's others.
 namespace web_attack_test {
 namespace {
 
-constexpr RemoteApi::EndPointId BitDepthId = 5;
-constexpr RemoteApi::EndPointId BlackoutId = 13;
-constexpr RemoteApi::EndPointId FadeTimeId = 14;
-constexpr int InitialBitDepth = 8;
-constexpr rlim_t UsualFileLimit = 1024;
-
-// A connection from 127.0.0.<last> to the port with send and receive time-outs of 10 s, or -1.
-int connectFrom(int last, quint16 port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    timeval timeout{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(loopbackAddress(last));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Sends the bytes and reads until the server closes (or the receive time-out ends the wait).
-QByteArray exchange(int fd, const QByteArray &bytes)
-{
-    QByteArray received;
-    if (::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) != bytes.size())
-        return received;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-        received.append(buffer, int(got));
-    return received;
-}
-
-// Whether the server has answered on the connection, without waiting.
-QByteArray receivedSoFar(int fd)
-{
-    QByteArray received;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
-        received.append(buffer, int(got));
-    return received;
-}
+class WebServerAttackTest : public server_test::AttackedWebServer
+{ };
 
 const QByteArray Get = "GET /api/output/network/bit-depth HTTP/1.1\r\nHost: unit\r\n\r\n";
-
-class WebServerAttackTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &m_savedLimit), 0);
-        rlimit usual = m_savedLimit;
-        usual.rlim_cur = std::min(usual.rlim_max, UsualFileLimit);
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &usual), 0);
-        remote_test::installTestRegistry();
-        remote_test::handlers().values[BitDepthId] = InitialBitDepth;
-        remote_test::handlers().values[BlackoutId] = false;
-        remote_test::handlers().values[FadeTimeId] = 200;
-        controller = std::make_unique<RemoteIoController>(std::set<int>{RemoteIoController::WebServer});
-        WebServer::Options options;
-        options.port = 0;
-        options.bindAddress = "127.0.0.1";
-        options.clock = &clock;
-        // No request time-out ends an attack while the test runs.
-        options.requestTimeoutMs = 600000;
-        server = std::make_unique<WebServer>(*controller, options);
-        server->start();
-        ASSERT_TRUE(server->isRunning());
-        port = server->listeningPort();
-    }
-
-    void TearDown() override
-    {
-        flood.stop();
-        server.reset();
-        controller.reset();
-        EXPECT_EQ(remote_test::handlers().values[BitDepthId].toInt(), InitialBitDepth);
-        EXPECT_FALSE(remote_test::handlers().values[BlackoutId].toBool());
-        EXPECT_EQ(remote_test::handlers().values[FadeTimeId].toInt(), 200);
-        setrlimit(RLIMIT_NOFILE, &m_savedLimit);
-    }
-
-    // 100 GETs from the unit's own address, one after another, each on a connection of its own,
-    // on a thread of their own while this one runs the operations: how many were answered 200. It
-    // stops once more than five have failed.
-    int answeredOf100Gets()
-    {
-        std::atomic<bool> done{false};
-        int answered = 0;
-        std::thread client([&] {
-            for (int i = 0; i < 100 && i - answered <= 5; ++i) {
-                const int fd = connectFrom(1, port);
-                if (fd < 0)
-                    continue;
-                if (exchange(fd, Get).startsWith("HTTP/1.1 200 OK\r\n"))
-                    ++answered;
-                close(fd);
-            }
-            done = true;
-        });
-        EXPECT_TRUE(spinUntil([&done] { return done.load(); }, 200000));
-        client.join();
-        return answered;
-    }
-
-    // A request from 127.0.0.<last> and the whole reply, the operations run meanwhile.
-    QByteArray requestFrom(int last, const QByteArray &bytes)
-    {
-        std::atomic<bool> done{false};
-        QByteArray reply;
-        std::thread client([&] {
-            const int fd = connectFrom(last, port);
-            if (fd >= 0) {
-                reply = exchange(fd, bytes);
-                close(fd);
-            }
-            done = true;
-        });
-        EXPECT_TRUE(spinUntil([&done] { return done.load(); }, 60000));
-        client.join();
-        return reply;
-    }
-
-    ManualWaitClock clock;
-    std::unique_ptr<RemoteIoController> controller;
-    std::unique_ptr<WebServer> server;
-    quint16 port = 0;
-    ConnectionFlood flood;
-
-private:
-    rlimit m_savedLimit{};
-};
 
 TEST_F(WebServerAttackTest, IdleConnectionsLeaveTheDescriptorsOthersNeed)
 {
