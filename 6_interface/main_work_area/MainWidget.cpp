@@ -430,8 +430,11 @@ void MainWidget::createWidgets(ZentavoAppEngine &engine, KeyboardModifierMonitor
     // 11. The canvas properties, the popover actions and the canvas and right tool bars.
     m_canvasPropertiesWidget.reset(createCanvasPropertiesWidget());
     m_canvasPropertiesAction = new PopoverWidgetAction(m_canvasPropertiesWidget.get(), this);
+    m_canvasPropertiesAction->setObjectName(QStringLiteral("canvasPropertiesAction"));
     m_canvasPropertiesAction->setIcon(iconFromFiles({QStringLiteral(":/icons/canvas_properties_22x22.png")}));
+    // Without a widget until the layer model's first attach gives it its panel.
     m_layersAction = new PopoverWidgetAction(this);
+    m_layersAction->setObjectName(QStringLiteral("layersAction"));
     m_layersAction->setIcon(iconFromFiles({QStringLiteral(":/icons/layers_22x22.png")}));
     layersAction = m_layersAction;
     ContextMenuActions::registerAction(ContextMenuActions::Layers, m_layersAction);

@@ -10,6 +10,7 @@
 #include "models/LayerProxyModel.h"
 #include "models/LayerSortModel.h"
 #include "vortan_core/Log.h"
+#include "vortan_widgets/PopoverWidgetAction.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/IconFiles.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QState>
+#include <QWidget>
 
 namespace {
 
@@ -114,6 +116,12 @@ LayerPropertyModel::LayerPropertyModel(StateMachine *stateMachine, QObject *pare
     updateActions();
 }
 
+LayerPropertyModel::~LayerPropertyModel()
+{
+    if (m_panel)
+        m_panel->deleteLater();
+}
+
 QString LayerPropertyModel::title() const
 {
     return tr("Layers");
@@ -164,6 +172,9 @@ void LayerPropertyModel::attach()
     m_layerModel->reload();
     pickCurrentLayer();
     updateActions();
+    // Until the popover action has a widget it stays disabled and its button opens nothing.
+    if (auto *popover = qobject_cast<PopoverWidgetAction *>(m_layersAction.data()); popover && m_panel)
+        popover->setPopoverWidget(m_panel);
 }
 
 void LayerPropertyModel::detach()
@@ -233,6 +244,15 @@ void LayerPropertyModel::setLayersAction(QAction *action)
 {
     m_layersAction = action;
     updateLayersAction();
+}
+
+void LayerPropertyModel::setPanel(QWidget *panel)
+{
+    if (m_panel && m_panel != panel)
+        m_panel->deleteLater();
+    m_panel = panel;
+    if (panel)
+        panel->setAutoFillBackground(true);
 }
 
 ZentavoSelectionManager *LayerPropertyModel::selection() const

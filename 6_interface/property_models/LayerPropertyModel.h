@@ -8,13 +8,14 @@
 //
 // Layer ids from the project at or beyond the layer directory's capacity are ignored (logged
 // once per selection change). The layers popover action, once the main window gives it, shows
-// the current layer's name. Main thread.
+// the current layer's name and, from each attach on, opens the model's layers panel. Main thread.
 
 #include "property_models/PropertyModelRoles.h"
 
 #include "archive/ArchiveTypes.h"
 
 #include <QPointer>
+#include <QWidget>
 
 class LayerModel;
 class LayerProxyModel;
@@ -37,6 +38,8 @@ public:
     // The state machine (null: never busy) is not owned; the selection manager is the
     // application's unless one is given.
     LayerPropertyModel(StateMachine *stateMachine, QObject *parent, ZentavoSelectionManager *selection = nullptr);
+    // The layers panel, when it still exists, is deleted later.
+    ~LayerPropertyModel() override;
 
     QString title() const override;
     QVariant value(int property) const override;
@@ -65,6 +68,12 @@ public:
     // Attaching takes the one registered under the action registry's "Layers" entry, when there
     // is one.
     void setLayersAction(QAction *action);
+    // The layers panel over this model and its proxy model, made by the composition root (the
+    // panels stand above the models); the model owns it (it has no parent), turns on its
+    // auto-fill background and, at each attach, gives it to the layers action when that is a
+    // popover action. A panel destroyed meanwhile is forgotten.
+    void setPanel(QWidget *panel);
+    QWidget *panel() const { return m_panel; }
 
     quint32 currentLayer() const { return m_currentLayer; }
     LayerModel *layerModel() const { return m_layerModel; }
@@ -87,5 +96,6 @@ private:
     QAction *m_addAction;
     QAction *m_removeAction;
     QPointer<QAction> m_layersAction;
+    QPointer<QWidget> m_panel;
     ZentavoSelectionManager *m_selection;
 };

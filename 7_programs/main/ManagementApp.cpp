@@ -290,6 +290,13 @@ void ManagementApp::handleVideoPreview(const VideoPreviewEvent &event)
 
 void ManagementApp::handleObjectCreated(const ObjectCreatedEvent &event)
 {
+    // The configuration follows created layers: the one created becomes the current layer.
+    if (m_platformConfiguration) {
+        std::vector<Archive::ObjectId> created;
+        for (const quint32 id : event.objectIds)
+            created.push_back(id);
+        m_platformConfiguration->selectObjects(Archive::ArrayId(event.archiveTypeId), created);
+    }
     auto *selection = ZentavoSelectionManager::instance();
     if (!selection)
         return;

@@ -6,6 +6,7 @@
 #include "main/ManagementApp.h"
 #include "management_app_local/LocalManagementApp.h"
 #include "models/FrameStoreModel.h"
+#include "models/LayerProxyModel.h"
 #include "property_models/CaskoProcessorStatusPropertyModel.h"
 #include "property_models/ColourCorrectionPropertyModel.h"
 #include "property_models/ColourCurveModel.h"
@@ -37,6 +38,7 @@
 #include "property_models/TestPatternPropertyModel.h"
 #include "property_models/VideoInputPropertyModel.h"
 #include "property_models/VideoInputProxyPropertyModel.h"
+#include "property_widgets/LayersWidget.h"
 #include "video_engine/NerinPanelProcessor.h"
 #include "video_engine/VideoEngine.h"
 #include "widgets/system_panels/NetworkTopologyGraphicsScene.h"
@@ -137,7 +139,10 @@ GroupProxyModelRole *UnitModelFactory::createGroupProxyPropertyModel(PlatformCon
 LayerModelRole *UnitModelFactory::createLayerPropertyModel(PlatformConfiguration &configuration,
                                                            StateMachine *stateMachine)
 {
-    return new LayerPropertyModel(stateMachine, &configuration);
+    auto *model = new LayerPropertyModel(stateMachine, &configuration);
+    // The panel that the work area's layers button opens.
+    model->setPanel(new LayersWidget(model, model->layerProxyModel()));
+    return model;
 }
 
 // The configured-fixture flag is the parameter table's, when the configuration holds the real one.

@@ -13,8 +13,8 @@
 // proxies, the output and test pattern models, the group (with its proxy), layer, panel and
 // preset models, the input and output colour-space models with the chart layers of their targets and of
 // the gamut triangles, the colour replace, colour correction, colour curves, colour curve and 3D
-// LUT models, the failover model and the three rectangle constrainers are the real ones. Never returns null. Main
-// thread.
+// LUT models, the failover model and the three rectangle constrainers are the real ones; the layer
+// model comes with its layers panel. Never returns null. Main thread.
 
 #include "platform_configurations/InertModelSteps.h"
 #include "platform_configurations/PlatformConfiguration.h"

@@ -9,6 +9,7 @@
 #include "appengine/state/StateMachine.h"
 #include "commands/tests/CommandHarness.h"
 #include "models/LayerProxyModel.h"
+#include "vortan_widgets/PopoverWidgetAction.h"
 #include "zentavo_objects/Fixture.h"
 #include "zentavo_objects/Group.h"
 #include "zentavo_objects/Layer.h"
@@ -18,6 +19,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include <deque>
 
@@ -255,6 +259,38 @@ TEST_F(LayerPropertyModelTest, AttachingTakesThePopoverActionFromTheRegistry)
     EXPECT_EQ(registered.text().toStdString(), "Upstage");
     EXPECT_EQ(registered.toolTip().toStdString(), "Upstage");
     EXPECT_EQ(layersAction.text().toStdString(), "Layers") << "the earlier action is left alone";
+}
+
+// The layers panel given to the model opens from the layers popover action once the model is
+// attached (until then the action stays disabled); a destroyed panel is forgotten; the model's end
+// deletes the panel.
+TEST_F(LayerPropertyModelTest, AttachingGivesThePanelToThePopoverAction)
+{
+    PopoverWidgetAction popover(nullptr);
+    auto own = std::make_unique<LayerModel>(nullptr, nullptr, &selection);
+    own->setLayersAction(&popover);
+    auto *panel = new QWidget;
+    const QPointer<QWidget> guard(panel);
+    own->setPanel(panel);
+    EXPECT_TRUE(panel->autoFillBackground());
+    EXPECT_FALSE(popover.isEnabled()) << "before attaching";
+    own->attach();
+    EXPECT_EQ(popover.popoverWidget(), panel);
+    EXPECT_TRUE(popover.isEnabled());
+    EXPECT_EQ(popover.text(), Archive::getObject(LAYER_ARRAY_ID, firstLayer()).as<Layer>()->name);
+    own.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "the panel outlived its model";
+
+    // A panel destroyed before the attach is not given.
+    PopoverWidgetAction later(nullptr);
+    LayerModel other(nullptr, nullptr, &selection);
+    other.setLayersAction(&later);
+    other.setPanel(new QWidget);
+    delete other.panel();
+    other.attach();
+    EXPECT_EQ(later.popoverWidget(), nullptr);
+    EXPECT_FALSE(later.isEnabled());
 }
 
 // The interface state machine: while it associates fixtures or adjusts seams and modules neither

@@ -1,7 +1,9 @@
 // The actions of the program's window as the operator meets them: every action that the start
 // page and the work area show in their menus, tool bars and buttons does something when it is
-// chosen, and no key of the window is claimed by two shortcuts at once (Qt then fires neither).
-// Delete, Undo and Redo are then given by their keys, as the operator gives them.
+// chosen, every popover action has its panel, every menu offers entries and every button reaches
+// a handler, the walk meets the controls that each part must show (by name), and no key of the
+// window is claimed by two shortcuts at once (Qt then fires neither). Delete, Undo and Redo are
+// then given by their keys, as the operator gives them.
 #include "management_app_local/tests/E2eWindowSupport.h"
 
 #include "appengine/actions/ActionManager.h"
@@ -15,17 +17,22 @@
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
 
+#include "vortan_widgets/ActionCheckBox.h"
 #include "vortan_widgets/PopoverWidgetAction.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMutex>
+#include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -159,6 +166,14 @@ QString placeOf(const QWidget *widget)
     return path.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : path.join(QLatin1Char('/'));
 }
 
+// A button that Qt makes inside its own widgets.
+bool isQtsOwn(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) &&
+        (widget->objectName().startsWith(QStringLiteral("qt_")) ||
+         qobject_cast<const QTabBar *>(widget->parentWidget()));
+}
+
 // Every action reachable from the widget: those of each widget of its tree (the menus and tool
 // bars, the buttons that show an action, the pages that list theirs), of each menu an action
 // opens, of each action's group, and of the panels that a popover action opens; with the places
@@ -176,6 +191,15 @@ public:
     // An action that a menu built on demand lists.
     void addFromMenu(QAction *action, const QString &menu) { add(action, menu); }
     const std::map<QAction *, QStringList> &actions() const { return m_actions; }
+    // The widgets of the trees walked, the popover panels among them.
+    const std::set<QWidget *> &widgets() const { return m_widgets; }
+    // Whether the walk met an action or a widget of that object name.
+    bool met(const QString &name) const
+    {
+        const auto named = [&](const QObject *object) { return object->objectName() == name; };
+        return std::any_of(m_actions.begin(), m_actions.end(), [&](const auto &entry) { return named(entry.first); }) ||
+            std::any_of(m_widgets.begin(), m_widgets.end(), named);
+    }
 
 private:
     void visitTree(QWidget *root)
@@ -189,6 +213,10 @@ private:
     }
     void visitWidget(QWidget *widget)
     {
+        // Qt's own buttons (a tool bar's extension, a tab bar's scroll arrows) work through Qt's
+        // private slots and fill their menus as they open.
+        if (isQtsOwn(widget))
+            return;
         for (QAction *action : widget->actions())
             add(action, placeOf(widget));
         if (auto *button = qobject_cast<QToolButton *>(widget)) {
@@ -271,6 +299,115 @@ bool reachesAHandler(QAction *action)
     }
     return false;
 }
+
+// Whether a receiver of one of the object's signals (their signatures) does something.
+bool handled(const QObject *object, std::initializer_list<const char *> signalNames)
+{
+    const SignalReceivers receivers(object);
+    EXPECT_TRUE(receivers.read()) << "Qt's listing of the connections did not come";
+    return std::any_of(signalNames.begin(), signalNames.end(),
+                       [&](const char *signal) { return receivers.handlers(signal) > 0; });
+}
+
+// Whether a menu offers something when it opens: entries, or a receiver that fills it then.
+bool offersSomething(const QMenu *menu)
+{
+    const QList<QAction *> entries = menu->actions();
+    return std::any_of(entries.begin(), entries.end(), [](const QAction *entry) { return !entry->isSeparator(); }) ||
+        handled(menu, {"aboutToShow()"});
+}
+
+// The controls of the window that open nothing when chosen, one line each: a popover action
+// without its panel (its button stays disabled), a menu entry or tool button whose menu offers
+// nothing, and a button that shows no action, opens no menu and reaches no handler of its clicks.
+std::vector<std::string> controlsThatOpenNothing(const ReachableActions &reachable)
+{
+    std::vector<std::string> nothing;
+    for (const auto &[action, places] : reachable.actions()) {
+        if (action->isSeparator() || neverChosen(action))
+            continue;
+        if (auto *popover = qobject_cast<PopoverWidgetAction *>(action)) {
+            if (!popover->popoverWidget() || !popover->isEnabled())
+                nothing.push_back(nameOf(action, places) + ": a popover action without its panel");
+        } else if (action->menu() && !offersSomething(action->menu())) {
+            nothing.push_back(nameOf(action, places) + ": its menu offers nothing");
+        }
+    }
+    for (QWidget *widget : reachable.widgets()) {
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        // A button hidden on purpose (one the unit's platform does not offer) is not met.
+        if (!button || isQtsOwn(button) ||
+            (button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            continue;
+        auto *toolButton = qobject_cast<QToolButton *>(button);
+        // The action it shows is audited as an action.
+        const auto *actionBox = dynamic_cast<ActionCheckBox *>(button);
+        if ((toolButton && toolButton->defaultAction()) || (actionBox && actionBox->action()))
+            continue;
+        if (toolButton && toolButton->menu()) {
+            if (!offersSomething(toolButton->menu()))
+                nothing.push_back(placeOf(button).toStdString() + ": its menu offers nothing");
+            continue;
+        }
+        const auto *group = button->group();
+        if (handled(button, {"clicked(bool)", "pressed()", "released()", "toggled(bool)", "stateChanged(int)"}) ||
+            (group &&
+             handled(group,
+                     {"buttonClicked(QAbstractButton*)", "buttonToggled(QAbstractButton*,bool)", "idClicked(int)",
+                      "idToggled(int,bool)", "buttonClicked(int)"})))
+            continue;
+        nothing.push_back(
+            QStringLiteral("%1 (%2 \"%3\")")
+                .arg(placeOf(button), QString::fromLatin1(button->metaObject()->className()), button->text())
+                .toStdString() +
+            ": reaches no handler");
+    }
+    return nothing;
+}
+
+// The controls of the list that the walk did not meet.
+std::vector<std::string> controlsNotMet(const ReachableActions &reachable, const std::vector<const char *> &names)
+{
+    std::vector<std::string> missing;
+    for (const char *name : names) {
+        if (!reachable.met(QString::fromLatin1(name)))
+            missing.emplace_back(name);
+    }
+    return missing;
+}
+
+// The controls that the walk must meet on the start page and in the idle work area, by their
+// object names: a walk that misses a part of the window (a panel its button does not open, a menu
+// gone) misses some of them.
+const std::vector<const char *> startPageControls = {
+    "newAction",   "openAction",  "deleteAction", "exportAction",   "importAction", "settingsAction", "logAction",
+    "projectList", "searchField", "sortControl",  "languagePicker", "nameEdit",     "createButton",   "cancelButton",
+};
+const std::vector<const char *> workAreaControls = {
+    "projectMenu",
+    "editMenu",
+    "viewMenu",
+    "toolsMenu",
+    "canvasToolBar",
+    "rightToolBar",
+    "onlineToolBar",
+    "presetsToolBar",
+    "logToolBar",
+    "mainTabBar",
+    "CanvasView",
+    "navigatorButton",
+    "displayModeButton",
+    "propertiesButton",
+    "PipelineWidget",
+    "PresetDirectoryWidget",
+    "canvasPropertiesAction",
+    "CanvasPropertiesWidget",
+    "layersAction",
+    "LayersWidget",
+    "layersList",
+    "addLayerButton",
+    "removeLayerButton",
+};
 
 // The actions of the window that can be chosen (enabled, or disabled for now) and reach no
 // handler, one line each.
@@ -395,19 +532,71 @@ TEST(E2eWindowActions, OnlyAConnectionOfItsOwnMakesAnActionReachAHandler)
     }));
 }
 
+// The audit's measure of controls that open nothing: a popover action without its panel, a menu
+// without entries (unless something fills it as it opens) and a button that shows no action and
+// reaches no handler; a button hidden on purpose is not met.
+TEST(E2eWindowActions, APopoverWithoutItsPanelAnEmptyMenuAndAnUnconnectedButtonOpenNothing)
+{
+    QWidget root;
+    root.setObjectName(QStringLiteral("root"));
+    QToolBar toolBar(&root);
+    PopoverWidgetAction popover(&root);
+    popover.setObjectName(QStringLiteral("popover"));
+    toolBar.addAction(&popover);
+    QMenu menu(QStringLiteral("Menu"), &root);
+    toolBar.addAction(menu.menuAction());
+    QPushButton button(QStringLiteral("Go"), &root);
+    button.setObjectName(QStringLiteral("goButton"));
+    QPushButton hidden(QStringLiteral("Hidden"), &root);
+    hidden.hide();
+    const auto audit = [&] {
+        ReachableActions reachable;
+        reachable.walk(&root);
+        std::vector<std::string> lines = controlsThatOpenNothing(reachable);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    EXPECT_EQ(audit(),
+              (std::vector<std::string>{
+                  "\"Menu\" (QAction, in root): its menu offers nothing",
+                  "popover (PopoverWidgetAction, in root): a popover action without its panel",
+                  "root/goButton (QPushButton \"Go\"): reaches no handler",
+              }));
+    QWidget panel;
+    popover.setPopoverWidget(&panel);
+    QObject receiver;
+    QObject::connect(&menu, &QMenu::aboutToShow, &receiver, [] {});
+    QObject::connect(&button, &QPushButton::clicked, &receiver, [] {});
+    EXPECT_EQ(audit(), std::vector<std::string>());
+    ReachableActions reachable;
+    reachable.walk(&root);
+    EXPECT_EQ(controlsNotMet(reachable, {"popover", "goButton", "elsewhere"}), std::vector<std::string>{"elsewhere"});
+}
+
 // Every action of the start page and of the work area (its menus, tool bars, task pages and the
-// panels its buttons open) reaches a handler when it is chosen, and no key of the window is
-// claimed twice: on the start page and in the idle work area.
+// panels its buttons open) reaches a handler when it is chosen, every control opens or does
+// something, the walk meets the controls each part must show, and no key of the window is claimed
+// twice: on the start page and in the idle work area.
 TEST(E2eWindowActions, EveryActionOfTheWindowReachesAHandlerAndNoKeyIsClaimedTwice)
 {
     launched();
     ASSERT_FALSE(HasFatalFailure());
+    const ReachableActions startPage = shownPart();
+    EXPECT_EQ(controlsNotMet(startPage, startPageControls), std::vector<std::string>())
+        << "not met on the start page:" << lines(controlsNotMet(startPage, startPageControls));
+    EXPECT_EQ(controlsThatOpenNothing(startPage), std::vector<std::string>())
+        << "opening nothing on the start page:" << lines(controlsThatOpenNothing(startPage));
     EXPECT_EQ(unconnectedActions(), std::vector<std::string>())
         << "unconnected on the start page:" << lines(unconnectedActions());
     EXPECT_EQ(contestedKeys(), std::vector<std::string>())
         << "claimed twice on the start page:" << lines(contestedKeys());
     createProject(QStringLiteral("Actions"));
     ASSERT_FALSE(HasFatalFailure());
+    const ReachableActions workArea = shownPart();
+    EXPECT_EQ(controlsNotMet(workArea, workAreaControls), std::vector<std::string>())
+        << "not met in the work area:" << lines(controlsNotMet(workArea, workAreaControls));
+    EXPECT_EQ(controlsThatOpenNothing(workArea), std::vector<std::string>())
+        << "opening nothing in the work area:" << lines(controlsThatOpenNothing(workArea));
     EXPECT_EQ(unconnectedActions(), std::vector<std::string>())
         << "unconnected in the work area:" << lines(unconnectedActions());
     EXPECT_EQ(contestedKeys(), std::vector<std::string>())
@@ -431,13 +620,7 @@ TEST(E2eWindowActions, DeleteUndoAndRedoByTheirKeys)
     ASSERT_FALSE(wallKeys().empty()) << "no wall card type";
     createProject(QStringLiteral("Delete keys"));
     ASSERT_FALSE(HasFatalFailure());
-    chooseFromLibrary(wallKeys().front());
-    ASSERT_FALSE(HasFatalFailure());
-    canvasClick(QPointF(200, 200));
-    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 1; })) << fixtureIds().size();
-    canvasClick(QPointF(600, 200));
-    ASSERT_TRUE(pumpUntil([] { return fixtureIds().size() == 2; })) << fixtureIds().size();
-    leaveTask();
+    placeFixtures(wallKeys().front(), {QPointF(200, 200), QPointF(600, 200)});
     ASSERT_FALSE(HasFatalFailure());
     auto *view = child<CanvasView>(QStringLiteral("CanvasView"));
     ASSERT_NE(view, nullptr);

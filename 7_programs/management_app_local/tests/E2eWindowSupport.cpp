@@ -475,6 +475,18 @@ void chooseFromLibrary(const FixTemplateKey &key)
     chooseFromLibrary(wallTypeName(key), key);
 }
 
+void placeFixtures(const FixTemplateKey &key, const std::vector<QPointF> &scenePoints)
+{
+    chooseFromLibrary(key);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const size_t before = fixtureIds().size();
+    for (size_t placed = 1; placed <= scenePoints.size(); ++placed) {
+        canvasClick(scenePoints[placed - 1]);
+        ASSERT_TRUE(pumpUntil([&] { return fixtureIds().size() == before + placed; })) << fixtureIds().size();
+    }
+    leaveTask();
+}
+
 void leaveTask()
 {
     auto *menu = child<QMenu>(QStringLiteral("projectMenu"));

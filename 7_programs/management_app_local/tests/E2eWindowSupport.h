@@ -126,6 +126,10 @@ void clickItem(QAbstractItemView *view, const QModelIndex &index);
 void chooseFromLibrary(const QString &typeName, const FixTemplateKey &key);
 // The same for a card type of the wall, by the name its pack gives it.
 void chooseFromLibrary(const FixTemplateKey &key);
+// From the idle work area: the card type of the wall (its key) chosen from the library, one
+// fixture placed at each scene point with a click on the canvas, and the task left; asserts that
+// each fixture was placed.
+void placeFixtures(const FixTemplateKey &key, const std::vector<QPointF> &scenePoints);
 // Escape on the canvas until the task on show (adding fixtures, drawing an array) has ended and
 // the menu bar of the idle work area shows; asserts that it does.
 void leaveTask();

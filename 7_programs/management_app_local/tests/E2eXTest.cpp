@@ -3,7 +3,8 @@
 // the wall's cards drawn on its canvas; a card bound to a fixture reported offline on the ticker
 // when the wall goes away; a fixture pack imported from the simulated USB stick; a
 // preset recorded and recalled; fixtures deleted by Del and Edit > Delete, brought back by Ctrl+Z and
-// deleted again by Ctrl+Shift+Z; the project saved, the unit
+// deleted again by Ctrl+Shift+Z; a layer added, renamed and hidden in the layers panel that the
+// tool bar's layers button opens; the project saved, the unit
 // shut down and rebooted from the switch-off page, the project opened again; and a SIGSEGV of the
 // program then reported in the unit's crash_dumps, with the program's name and version and the
 // project's snapshot, nothing of it outside the unit's folder. A picture of the screen at each step
@@ -489,6 +490,96 @@ TEST_F(E2eX, DeletedFixturesComeBackWithCtrlZAndGoAgainWithCtrlShiftZ)
     EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
     chooseFromMenu(QStringLiteral("editMenu"), QStringLiteral("Delete"));
     fixturesAre(0, QStringLiteral("Edit > Delete"));
+}
+
+// The share of the screen's pixels in the rectangle that are not the canvas's grey.
+double drawnShare(const QImage &screen, const QRect &area)
+{
+    int drawn = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            drawn += screen.pixelColor(x, y) != QColor(180, 180, 180) ? 1 : 0;
+    }
+    return area.isEmpty() ? 0 : double(drawn) / (double(area.width()) * area.height());
+}
+
+// The layers from the canvas tool bar's layers button, as the operator meets them: the button
+// ("Layer 1") opens the layers panel; a layer is added with the panel's button and renamed in place
+// (a double click on its row, the name typed, Enter), and the button then names it; the first
+// layer is hidden with its row's check box: its fixtures leave the canvas on the screen, and
+// Ctrl+Z brings them back.
+TEST_F(E2eX, TheLayersButtonOpensThePanelWhereALayerIsAddedRenamedAndHidden)
+{
+    start({QStringLiteral("layers")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("layers"));
+    placeTwoFixtures();
+    const WidgetMap idle = shows(QStringLiteral("the idle work area with the layers button"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")) &&
+            hasEntry(map, QStringLiteral("action"), QStringLiteral("layersAction"), QStringLiteral("Layer 1"));
+    });
+    ASSERT_FALSE(HasFailure());
+    // The middle of the first fixture on the screen: a card stands centred on the point it was
+    // placed at.
+    const QPoint placed = canvasPoint(idle, QPointF(400, 400));
+    const QRect fixtureArea(placed - QPoint(6, 3), QSize(12, 6));
+    // Waits until the screen shows the fixture's area drawn or not (the program answering a map
+    // between two looks); the last look is kept as the step's picture.
+    QTemporaryDir looks;
+    const auto screenShows = [&](bool drawn, const QString &step) {
+        QElapsedTimer timer;
+        timer.start();
+        bool shown = false;
+        while (!shown && timer.elapsed() < e2e_x::StepTimeoutMs && unit->widgetMap()) {
+            const QString path = looks.filePath(QStringLiteral("look.png"));
+            if (x.run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path})) {
+                const double share = drawnShare(QImage(path), fixtureArea);
+                shown = drawn ? share > 0.5 : share < 0.05;
+            }
+        }
+        x.keepScreen(step);
+        return shown;
+    };
+    EXPECT_TRUE(screenShows(true, QStringLiteral("fixtures"))) << "no fixture drawn at " << rectText(fixtureArea);
+
+    click(QStringLiteral("action"), QStringLiteral("layersAction"));
+    shows(QStringLiteral("the layers panel"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("item"), QStringLiteral("layersList"), QStringLiteral("Layer 1 (Current)"));
+    });
+    x.keepScreen(QStringLiteral("layers-panel"));
+    ASSERT_FALSE(HasFailure());
+
+    click(QStringLiteral("action"), QStringLiteral("addLayerButton"));
+    shows(QStringLiteral("the added layer, current"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("item"), QStringLiteral("layersList"),
+                        QStringLiteral("Layer 2 (Current)")) &&
+            hasEntry(map, QStringLiteral("item"), QStringLiteral("layersList"), QStringLiteral("Layer 1"));
+    });
+    ASSERT_FALSE(HasFailure());
+
+    click(QStringLiteral("item"), QStringLiteral("layersList"), QStringLiteral("Layer 2 (Current)"), 2);
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(x.type(QStringLiteral("Front")));
+    EXPECT_TRUE(x.key(QStringLiteral("Return")));
+    shows(QStringLiteral("the renamed layer, named on the layers button"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("item"), QStringLiteral("layersList"), QStringLiteral("Front (Current)")) &&
+            hasEntry(map, QStringLiteral("action"), QStringLiteral("layersAction"), QStringLiteral("Front"));
+    });
+    x.keepScreen(QStringLiteral("renamed"));
+    ASSERT_FALSE(HasFailure());
+
+    // The check box stands at the left end of the row.
+    const std::optional<WidgetMap> rows =
+        unit->settledMap(QStringLiteral("item"), QStringLiteral("layersList"), QStringLiteral("Layer 1"));
+    ASSERT_TRUE(rows.has_value()) << e2e_x::describeFailure(QStringLiteral("the row of Layer 1"), *unit);
+    const QRect row = rows->find(QStringLiteral("item"), QStringLiteral("layersList"), QStringLiteral("Layer 1"))->rect;
+    EXPECT_TRUE(unit->pointerClick(QPoint(row.left() + row.height() / 2, row.center().y())));
+    EXPECT_TRUE(screenShows(false, QStringLiteral("hidden")))
+        << "the hidden layer's fixture still shows at " << rectText(fixtureArea);
+
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+z")));
+    EXPECT_TRUE(screenShows(true, QStringLiteral("shown-again")))
+        << "Ctrl+Z did not bring the fixture back at " << rectText(fixtureArea);
 }
 
 // The project saved under a new name, the unit shut down from the Project menu and rebooted with
