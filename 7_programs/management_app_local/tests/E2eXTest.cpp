@@ -4,7 +4,8 @@
 // when the wall goes away; a fixture pack imported from the simulated USB stick; a
 // preset recorded and recalled; fixtures deleted by Del and Edit > Delete, brought back by Ctrl+Z and
 // deleted again by Ctrl+Shift+Z; the keys taken by the window at the start and after a question, a
-// dialog or a menu closed by the keyboard, with no click; the project saved, the unit
+// dialog or a menu closed by the keyboard, with no click; the canvas where it was after Mirel mode;
+// the project saved, the unit
 // shut down and rebooted from the switch-off page, the project opened again; and a SIGSEGV of the
 // program then reported in the unit's crash_dumps, with the program's name and version and the
 // project's snapshot, nothing of it outside the unit's folder. A picture of the screen at each step
@@ -596,6 +597,43 @@ TEST_F(E2eX, KeysReachTheWindowAtStartAndAfterAQuestionADialogOrAMenuClosesByThe
         x.keepScreen(QStringLiteral("after ") + closing.what);
         ASSERT_FALSE(HasFailure());
     }
+}
+
+// Mirel mode, entered from the Tools menu and left with its Finish button, leaves the canvas where it
+// was: the work area hides its lower pane and the view's scroll bars meanwhile, and the view is
+// centred again on the same point once it has its size back.
+TEST_F(E2eX, LeavingMirelModeLeavesTheCanvasWhereItWas)
+{
+    start({QStringLiteral("mirel")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("mirel"));
+    placeTwoFixtures();
+    shows(QStringLiteral("the idle work area"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
+    ASSERT_FALSE(HasFailure());
+    const std::optional<WidgetMap> before = unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView"));
+    ASSERT_TRUE(before.has_value()) << e2e_x::describeFailure(QStringLiteral("the canvas"), *unit);
+    const QRect was = before->find(QStringLiteral("scene"), QStringLiteral("CanvasView"))->rect;
+
+    chooseFromMenu(QStringLiteral("toolsMenu"), QStringLiteral("Mirel"));
+    // "Entering Mirel Mode will disable video output."
+    click(QStringLiteral("button"), QStringLiteral("OK"));
+    shows(QStringLiteral("Mirel mode"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("widget"), QStringLiteral("mirelPage")); });
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("mirel"));
+    click(QStringLiteral("action"), QStringLiteral("Finish"));
+    shows(QStringLiteral("the idle work area again"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
+    ASSERT_FALSE(HasFailure());
+    const std::optional<WidgetMap> after = unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView"));
+    ASSERT_TRUE(after.has_value()) << e2e_x::describeFailure(QStringLiteral("the canvas again"), *unit);
+    x.keepScreen(QStringLiteral("after"));
+    const QRect is = after->find(QStringLiteral("scene"), QStringLiteral("CanvasView"))->rect;
+    EXPECT_EQ(is.size(), was.size()) << "the zoom";
+    // Within the rounding of the centre to the viewport's pixels.
+    EXPECT_LE((is.topLeft() - was.topLeft()).manhattanLength(), 2)
+        << "the canvas's origin " << rectText(was) << " before, " << rectText(is) << " after";
 }
 
 // The project saved under a new name, the unit shut down from the Project menu and rebooted with
