@@ -142,8 +142,12 @@ void ProjectLibrary::registerFile(const QString &absolutePath)
 void ProjectLibrary::updateEntry(const QString &name, const QDateTime &modified)
 {
     const int row = rowOf(name);
-    if (row >= 0 && m_entries[std::size_t(row)].name == name)
+    if (row >= 0 && m_entries[std::size_t(row)].name == name) {
+        // The listed file written again (or written anew after it was deleted): its row keeps its
+        // place and takes the file's time.
+        setModified(row, modified);
         return;
+    }
     beginResetModel();
     if (row < 0) {
         m_entries.push_back({name, modified});
@@ -219,8 +223,22 @@ void ProjectLibrary::onFileChanged(const QString &path)
     const int row = rowOf(file.fileName());
     if (row < 0)
         return;
+    // Every save writes a new file and renames it over the old one: the watcher then lets go of
+    // the path with the old file, and follows the new one only when it is given the path again.
+    // Watched again before the time is read, so that a write after the read is heard of.
+    if (file.exists() && !m_watcher.files().contains(path))
+        m_watcher.addPath(path);
     // A file that is gone gives an invalid time; its row stays until it is removed.
-    m_entries[std::size_t(row)].modified = file.exists() ? file.lastModified() : QDateTime();
+    const QFileInfo now(path);
+    setModified(row, now.exists() ? now.lastModified() : QDateTime());
+}
+
+void ProjectLibrary::setModified(int row, const QDateTime &modified)
+{
+    Entry &entry = m_entries[std::size_t(row)];
+    if (entry.modified == modified)
+        return;
+    entry.modified = modified;
     const QModelIndex changed = index(row, 0);
     emit dataChanged(changed, changed);
 }

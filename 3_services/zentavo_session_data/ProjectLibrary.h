@@ -2,9 +2,10 @@
 // The project library: the ".zvb" project files of projectsDirectory ("/mnt/projects") as a list
 // model sorted by file name (case-sensitive, upper case first), with each file's modification
 // time. Files are listed by the start-up scan and by addFile / importFile; a file-system watcher
-// follows the listed files, so a changed file's time is updated and a deleted one keeps its row
-// with an invalid time until removeFile, removeFiles or reset drops it. One library in the
-// process (create / instance / destroy).
+// follows the listed paths, also when a save replaces the file by a new one, so a changed file's
+// time is updated and a deleted one keeps its row with an invalid time until removeFile,
+// removeFiles or reset drops it (or addFile gives it its time again). One library in the process
+// (create / instance / destroy).
 //
 // Names given to the library are plain file names inside the folder: a name with a separator, "."
 // or "..", or an empty name is refused (filePath gives an empty path, the operations report "not
@@ -59,7 +60,8 @@ public:
     // The absolute path of the name in the folder; empty for a name that is not a plain file name.
     QString filePath(const QString &name) const;
 
-    // Lists a file that is already in the folder (after a save, an export or a copy).
+    // Lists a file that is already in the folder (after a save, an export or a copy); a listed
+    // name takes the file's time (dataChanged when it differs, no reset).
     void addFile(const QString &absolutePath);
     // Copies the file into the folder under its own name, never over an existing file, stamps the
     // copy with the current time and lists it. False when the copy failed.
@@ -80,6 +82,8 @@ private:
     ProjectLibrary();
     void prepareFolder();
     void updateEntry(const QString &name, const QDateTime &modified);
+    // The row's time, and dataChanged for it when the time differs.
+    void setModified(int row, const QDateTime &modified);
     void registerFile(const QString &absolutePath);
     void sortEntries();
     // The row whose name equals the name without regard to case; -1 when none does.

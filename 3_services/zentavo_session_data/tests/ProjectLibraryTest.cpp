@@ -3,6 +3,7 @@
 
 #include "SessionDataTestSupport.h"
 
+#include "os/files/DurableFile.h"
 #include "os/files/FileSystem.h"
 #include "testing/Files.h"
 #include "vortan_core/MessageHandler.h"
@@ -226,6 +227,61 @@ TEST_F(ProjectLibraryTest, TheWatcherFollowsAChangedAndADeletedFile)
     EXPECT_EQ(names(*library), "a.zvb|b.zvb") << "a deleted file keeps its row";
     EXPECT_FALSE(library->index(1, 0).data(ProjectLibrary::ModifiedRole).toDateTime().isValid());
     EXPECT_TRUE(library->removeFiles({"b.zvb"}, nullptr).isEmpty());
+}
+
+// Every save writes the project beside its file and renames it over it (DurableFile): the row
+// follows each of these writes, not only the first, as a project saved under a new name and
+// written again at its close (twice) is listed with its last time.
+TEST_F(ProjectLibraryTest, TheWatcherFollowsAFileReplacedByEachSave)
+{
+    ASSERT_TRUE(writeFileBytes(project("a.zvb")));
+    ASSERT_TRUE(writeFileBytes(project("b.zvb")));
+    setModified(project("a.zvb"), QDateTime::fromSecsSinceEpoch(1600000000));
+    ProjectLibrary *library = create();
+    QSignalSpy changed(library, &QAbstractItemModel::dataChanged);
+    for (int save = 1; save <= 3; ++save) {
+        const QDateTime written = QDateTime::fromSecsSinceEpoch(1600000000 + save * 1000);
+        DurableFile file(project("a.zvb"));
+        ASSERT_TRUE(file.open());
+        file.device().write("saved");
+        ASSERT_EQ(file.commit(), DurableFile::CommitResult::Written);
+        // The new file's own time, set after the rename: a change of the file now listed.
+        setModified(project("a.zvb"), written);
+        for (int i = 0; i < 600 && library->index(0, 0).data(ProjectLibrary::ModifiedRole).toDateTime() != written; ++i)
+            changed.wait(100);
+        EXPECT_EQ(library->index(0, 0).data(ProjectLibrary::ModifiedRole).toDateTime(), written) << "save " << save;
+    }
+}
+
+// Registering a listed name gives its row the file's time: after a write the watcher has not
+// reported yet, and for a file written anew after it was deleted (its row kept with no time).
+TEST_F(ProjectLibraryTest, RegisteringAListedNameTakesTheFilesTime)
+{
+    ASSERT_TRUE(writeFileBytes(project("a.zvb")));
+    ASSERT_TRUE(writeFileBytes(project("b.zvb")));
+    ProjectLibrary *library = create();
+    QSignalSpy changed(library, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(library, &QAbstractItemModel::modelReset);
+
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(1650000000);
+    setModified(project("b.zvb"), written);
+    library->addFile(project("b.zvb"));
+    EXPECT_EQ(library->index(1, 0).data(ProjectLibrary::ModifiedRole).toDateTime(), written);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first()[0].toModelIndex().row(), 1);
+    library->addFile(project("b.zvb"));
+    EXPECT_EQ(changed.count(), 1) << "the same time again signals nothing";
+
+    ASSERT_TRUE(QFile::remove(project("a.zvb")));
+    for (int i = 0; i < 600 && library->index(0, 0).data(ProjectLibrary::ModifiedRole).toDateTime().isValid(); ++i)
+        changed.wait(100);
+    ASSERT_FALSE(library->index(0, 0).data(ProjectLibrary::ModifiedRole).toDateTime().isValid());
+    ASSERT_TRUE(writeFileBytes(project("a.zvb")));
+    setModified(project("a.zvb"), written.addSecs(60));
+    library->addFile(project("a.zvb"));
+    EXPECT_EQ(library->index(0, 0).data(ProjectLibrary::ModifiedRole).toDateTime(), written.addSecs(60));
+    EXPECT_EQ(names(*library), "a.zvb|b.zvb");
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(ProjectLibraryTest, ResetEmptiesTheListAndRecreatesTheFolder)

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
@@ -296,6 +297,9 @@ void CanvasViewPrivate::setTemperatureScaleVisible(bool on)
 
 void CanvasViewPrivate::enteredMirelModeState()
 {
+    // Taken before the scroll bars go: their going moves the middle of the viewport.
+    savedZoom = controller ? controller->zoomLevel() : 0;
+    savedCentre = viewCentreScenePoint();
     for (QAction *action : modeGroup->actions())
         action->setEnabled(false);
     toggleNavigatorAction->setEnabled(false);
@@ -306,8 +310,6 @@ void CanvasViewPrivate::enteredMirelModeState()
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mirelModeActive = true;
-    savedZoom = controller ? controller->zoomLevel() : 0;
-    savedCentre = viewCentreScenePoint();
     zoomToVisibleFixtures();
 }
 
@@ -329,6 +331,17 @@ void CanvasViewPrivate::exitedMirelModeState()
     if (controller && savedZoom != 0)
         controller->setZoomLevel(savedZoom);
     view.centerOn(savedCentre);
+    // The work area gives the view back its lower pane only when the window lays itself out, and
+    // through that resize the view keeps its top left, not its centre: once every handler of the
+    // mode's end has run, the layout is done and the view centred again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (!mirelModeActive)
+                view.centerOn(savedCentre);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- CanvasView operations of the actions

@@ -91,6 +91,19 @@ void ZentavoInputDialog::cutTo(const QString &text, int cursor)
     m_note->setText(QCoreApplication::translate("ZentavoInputDialog", "At most %n characters: the rest was left out.",
                                                 nullptr, m_maxLength));
     m_note->show();
+    growToContents();
+}
+
+void ZentavoInputDialog::growToContents()
+{
+    // A dialog with a minimum size of its own does not grow with its layout: the note's lines and
+    // the buttons below it would be cut off at its bottom.
+    QLayout *contents = layout();
+    contents->activate();
+    const int needed =
+        contents->hasHeightForWidth() ? contents->totalHeightForWidth(width()) : contents->totalSizeHint().height();
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 int ZentavoInputDialog::exec()
@@ -120,6 +133,7 @@ void ZentavoInputDialog::showEvent(QShowEvent *event)
 {
     m_lineEdit->selectAll();
     ZentavoDialog::showEvent(event);
+    growToContents();
 }
 
 QString ZentavoInputDialog::getText(QWidget *parent, const QString &title, const QString &label, int maxLength,

@@ -3,7 +3,7 @@
 // modal, its body flashing when shown. exec() runs its own event loop and returns 1 (OK, Return)
 // or 0 (Cancel, Escape). The text is held to the maximum length; an entry or a given text cut to
 // it is said so below the line edit ("inputNote"), so that a long name is not shortened without a
-// word. Main thread.
+// word; the dialog grows to show the note whole. Main thread.
 
 #include "widgets/dialogs/ZentavoDialog.h"
 
@@ -43,6 +43,8 @@ private:
     // it (those before the cursor), as a line edit's own maximum would drop them.
     void holdToMaximum();
     void cutTo(const QString &text, int cursor);
+    // At least as high as its contents need at its width.
+    void growToContents();
 
     QLabel *m_label;
     QLineEdit *m_lineEdit;

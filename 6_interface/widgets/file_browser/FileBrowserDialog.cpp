@@ -136,6 +136,10 @@ FileBrowserDialog::FileBrowserDialog(QWidget *parent) : ZentavoDialog(parent)
 
     m_model = new FileBrowserModel(this);
     m_ui.fileTable->setModel(m_model);
+    // The list of drives says so when no drive is there; an empty folder needs no words.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_ui.fileTable->setEmptyText(m_model->directory().isEmpty() ? tr("No USB drive is plugged in.") : QString());
+    });
     const int iconSide = int(dpiScaled(32));
     m_ui.fileTable->setIconSize(QSize(iconSide, iconSide));
     m_ui.fileTable->setSpacing(1);

@@ -8,6 +8,7 @@
 #include "vortan_widgets/FullScreen.h"
 #include "vortan_widgets/Popover.h"
 #include "widgets/delegates/ZentavoPopoverWidgetDelegate.h"
+#include "widgets/main_window/KeyboardReturn.h"
 #include "widgets/main_window/PlainWindowPage.h"
 #include "widgets/pages/InitialisationErrorWidget.h"
 #include "widgets/pages/TakeControlWidget.h"
@@ -88,6 +89,9 @@ MainWindow::MainWindow()
     setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFullScreen(*this);
+    // The unit's screen has no window manager to give the window the keyboard when it shows and
+    // back when one of its dialogs or menus goes.
+    new KeyboardReturn(this);
 }
 
 MainWindow::~MainWindow()

@@ -6,7 +6,8 @@
 // always returns to what was below it, and every push or removal first closes open popups. The
 // window also shows the progress of the application's long operations, owns the Settings, View
 // Crash Report and Fixture Firmware actions and the window title, and asks the application before
-// it closes. It is the parent of the program's dialogs and boxes.
+// it closes. It is the parent of the program's dialogs and boxes; it takes the keyboard when it
+// shows and back when one of them or a menu goes (KeyboardReturn).
 //
 // The main work area comes through the page interface of WindowPage, made by the maker the
 // application passes to setup (without one a plain page stands in); the window builds the settings

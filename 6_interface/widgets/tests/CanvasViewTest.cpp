@@ -527,6 +527,9 @@ TEST(CanvasViewTest, MirelModeFitsTheFixturesAndRestoresTheViewAfterwards)
     const QPointF centre = shown.d().viewCentreScenePoint();
 
     shown.d().enteredMirelModeState();
+    // The work area hides its lower pane meanwhile: the view is higher.
+    shown.view->resize(800, 720);
+    QApplication::processEvents();
     EXPECT_FALSE(shown.controller.isEnabled());
     EXPECT_FALSE(toggle->isEnabled());
     EXPECT_FALSE(navigator->isVisible());
@@ -540,14 +543,18 @@ TEST(CanvasViewTest, MirelModeFitsTheFixturesAndRestoresTheViewAfterwards)
 
     shown.controller.setZoomLevel(50);
     shown.d().exitedMirelModeState();
+    // The lower pane back when the work area lays itself out, after the mode's end.
+    shown.view->resize(800, 600);
+    QApplication::processEvents();
     EXPECT_TRUE(shown.controller.isEnabled());
     EXPECT_TRUE(toggle->isEnabled());
     EXPECT_TRUE(navigator->isVisible());
     EXPECT_EQ(shown.view->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(shown.controller.zoomLevel(), 200u);
-    // Within the shift of the scroll bars coming back (half their extent, in scene units).
-    const double bars = shown.view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) / 2.0;
-    EXPECT_LE(distance(shown.d().viewCentreScenePoint(), centre), (bars + 1.0) * std::sqrt(2.0) / 2.0);
+    // The same scene point in the middle as before, also after the resize and with the scroll bars
+    // back (within a viewport pixel: half a scene unit at level 200).
+    EXPECT_LE(distance(shown.d().viewCentreScenePoint(), centre), 0.75)
+        << shown.d().viewCentreScenePoint().x() << "," << shown.d().viewCentreScenePoint().y();
     EXPECT_TRUE(shown.d().modeAction(CanvasDisplayMode::RearEdit)->isEnabled());
 }
 

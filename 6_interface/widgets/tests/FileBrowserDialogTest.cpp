@@ -419,6 +419,30 @@ TEST_F(FileBrowserDialogTest, AMediumPluggedInIsListedWhenTheDrivesAreShown)
     EXPECT_EQ(entryNames(*dialog), QStringLiteral("USB USB"));
 }
 
+// The list of drives says so while no drive is plugged in; a listed drive, or an empty folder of
+// one, shows no such words.
+TEST_F(FileBrowserDialogTest, TheListOfDrivesSaysWhenNoDriveIsPluggedIn)
+{
+    const auto note = [this] {
+        QCoreApplication::processEvents();
+        const auto *label = dialog->ui().fileTable->findChild<QLabel *>(QStringLiteral("emptyNote"));
+        if (!label)
+            return QStringLiteral("no note");
+        return label->isVisible() ? label->text() : QStringLiteral("hidden");
+    };
+    show();
+    EXPECT_EQ(note(), QStringLiteral("No USB drive is plugged in."));
+    enterDrive(QStringLiteral("sdb1"));
+    EXPECT_EQ(dialog->directory(), path(QStringLiteral("usb")));
+    EXPECT_EQ(entryNames(*dialog), QString());
+    EXPECT_EQ(note(), QStringLiteral("hidden")) << "an empty folder";
+    clickCrumb(0);
+    EXPECT_EQ(entryNames(*dialog), QStringLiteral("USB"));
+    EXPECT_EQ(note(), QStringLiteral("hidden")) << "a drive listed";
+    DiskNotification::diskChanged(QStringLiteral("sdb1"), false);
+    EXPECT_EQ(note(), QStringLiteral("No USB drive is plugged in.")) << "the drive pulled out";
+}
+
 TEST_F(FileBrowserDialogTest, PullingTheShownMediumWarnsOnceAndShowsTheDrives)
 {
     makeFolder(QStringLiteral("usb/shows"));

@@ -383,6 +383,14 @@ TEST(ZentavoInputDialog, ATextCutToTheMaximumIsSaidSo)
         EXPECT_EQ(noteOf(dialog)->isVisible(), c.said);
         if (c.said) {
             EXPECT_EQ(noteOf(dialog)->text().toStdString(), "At most 100 characters: the rest was left out.");
+            // The dialog grows to the note: all its lines show, and the buttons below it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QLabel *shown = noteOf(dialog);
+            EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+            const auto *buttons = dialog.findChild<QWidget *>(QStringLiteral("inputButtons"));
+            ASSERT_NE(buttons, nullptr);
+            EXPECT_GE(buttons->geometry().top(), shown->geometry().bottom());
+            EXPECT_LE(buttons->geometry().bottom(), dialog.rect().bottom()) << "the buttons inside the dialog";
             // The note is drawn: its area of the grab holds more than the bare body (taken beside
             // it, as the body may still flash).
             const QImage grab = Grabs::image(dialog.grab());

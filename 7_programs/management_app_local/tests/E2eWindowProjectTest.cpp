@@ -26,7 +26,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -285,6 +288,67 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
         << "a project of this software is not one of an earlier version";
     grabStep(QStringLiteral("reopened"));
     closeProject();
+}
+
+// The start page lists a project by its file's last modification time, newest first: a project
+// saved under a new name, changed (the auto-save writes its file again) and closed (the close
+// writes it once more) is listed with the time of the last write, before a project whose file was
+// written between the last two.
+TEST(E2eWindowProject, TheStartPageListsAProjectByItsFilesLastWriteNewestFirst)
+{
+    launched();
+    createProject(QStringLiteral("Listed between"));
+    const QString between = app().openProjectPath();
+    closeProject();
+    createProject(QStringLiteral("Listed"));
+    answerNextTextInput(QStringLiteral("Listed again"));
+    chooseFromMenu(child<QMenu>(QStringLiteral("projectMenu")), WorkAreaActions::action(WorkAreaActions::SaveAs));
+    ASSERT_TRUE(pumpUntil([] { return app().openProjectPath().endsWith(QStringLiteral("/Listed again.zvb")); }))
+        << app().openProjectPath().toStdString();
+    const QString path = app().openProjectPath();
+    const QDateTime savedAs = QFileInfo(path).lastModified();
+    // A fixture placed: the auto-save writes the file again; a second one, and the close writes it
+    // once more.
+    chooseFromLibrary(wallKeys().front());
+    canvasClick(QPointF(200, 200));
+    ASSERT_TRUE(pumpUntil([] { return fixtureCount() == 1; })) << fixtureState();
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo(path).lastModified() != savedAs; })) << "no auto-save";
+    const QDateTime autoSaved = QFileInfo(path).lastModified();
+    canvasClick(QPointF(400, 200));
+    ASSERT_TRUE(pumpUntil([] { return fixtureCount() == 2; })) << fixtureState();
+    leaveTask();
+    closeProject();
+    const QDateTime closed = QFileInfo(path).lastModified();
+    ASSERT_GT(autoSaved.msecsTo(closed), 2) << "the close writes the file again";
+    // The other project's file written between the two (its time changed, as a write changes it).
+    QFile other(between);
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        other.setFileTime(autoSaved.addMSecs(autoSaved.msecsTo(closed) / 2), QFileDevice::FileModificationTime));
+    other.close();
+
+    auto *list = window().startPage()->findChild<QListView *>(QStringLiteral("projectList"));
+    ASSERT_NE(list, nullptr);
+    const auto listed = [list] {
+        QStringList rows;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data().toString().startsWith(QStringLiteral("Listed")))
+                rows << index.data().toString() + QLatin1Char(' ') +
+                        index.data(Qt::UserRole + 2).toDateTime().toString(Qt::ISODateWithMs);
+        }
+        return rows.join(QStringLiteral(", "));
+    };
+    // The three projects' files, newest first: what the list must show.
+    const auto line = [](const QString &file) {
+        return QFileInfo(file).fileName() + QLatin1Char(' ') +
+            QFileInfo(file).lastModified().toString(Qt::ISODateWithMs);
+    };
+    const QString expected =
+        QStringList{line(path), line(between), line(QFileInfo(path).dir().filePath(QStringLiteral("Listed.zvb")))}.join(
+            QStringLiteral(", "));
+    EXPECT_TRUE(pumpUntil([&] { return listed() == expected; })) << listed().toStdString();
+    grabStep(QStringLiteral("listed"));
 }
 
 } // namespace

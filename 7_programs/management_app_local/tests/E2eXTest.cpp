@@ -4,7 +4,9 @@
 // when the wall goes away; a fixture pack imported from the simulated USB stick; a
 // preset recorded and recalled; fixtures deleted by Del and Edit > Delete, brought back by Ctrl+Z and
 // deleted again by Ctrl+Shift+Z; a layer added, renamed and hidden in the layers panel that the
-// tool bar's layers button opens; the project saved, the unit
+// tool bar's layers button opens; the keys taken by the window at the start and after a question,
+// a dialog or a menu closed by the keyboard, with no click; the canvas where it was after Mirel
+// mode; the project saved, the unit
 // shut down and rebooted from the switch-off page, the project opened again; and a SIGSEGV of the
 // program then reported in the unit's crash_dumps, with the program's name and version and the
 // project's snapshot, nothing of it outside the unit's folder. A picture of the screen at each step
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -580,6 +583,148 @@ TEST_F(E2eX, TheLayersButtonOpensThePanelWhereALayerIsAddedRenamedAndHidden)
     EXPECT_TRUE(x.key(QStringLiteral("ctrl+z")));
     EXPECT_TRUE(screenShows(true, QStringLiteral("shown-again")))
         << "Ctrl+Z did not bring the fixture back at " << rectText(fixtureArea);
+}
+
+// Without a window manager nothing gives the program's window the keyboard: not when it maps, not
+// when a window of the program that had it goes. From the start page with no click, Ctrl+N opens
+// the new-project form and the name typed and Enter create the project. Then, after a question, a
+// dialog or a menu is closed by Escape or Enter, the next key (Ctrl+Z, Ctrl+Shift+Z), with no
+// click between, reaches the work area: the deleted fixtures come back and go again.
+TEST_F(E2eX, KeysReachTheWindowAtStartAndAfterAQuestionADialogOrAMenuClosesByTheKeyboard)
+{
+    start({});
+    ASSERT_FALSE(HasFatalFailure());
+    shows(QStringLiteral("the start page"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("newAction")); });
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+n")));
+    shows(QStringLiteral("the new-project form after Ctrl+N"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("widget"), QStringLiteral("nameEdit")); });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(x.type(QStringLiteral("keys")));
+    EXPECT_TRUE(x.key(QStringLiteral("Return")));
+    projectOpen(QStringLiteral("keys"));
+    ASSERT_FALSE(HasFailure());
+    placeTwoFixtures();
+    shows(QStringLiteral("the idle work area"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(x.key(QStringLiteral("Delete")));
+    shows(QStringLiteral("the fixtures deleted"),
+          [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("0"); });
+    ASSERT_FALSE(HasFailure());
+
+    const auto modalShows = [](const WidgetMap &map) { return !map.state(QStringLiteral("modal")).isEmpty(); };
+    const auto noModal = [](const WidgetMap &map) { return map.state(QStringLiteral("modal")).isEmpty(); };
+    const auto menuShows = [](const QString &menu) {
+        return [menu](const WidgetMap &map) {
+            for (const MapEntry &entry : map.entries()) {
+                if (entry.kind == QStringLiteral("action") && entry.className == menu)
+                    return true;
+            }
+            return false;
+        };
+    };
+    const auto canvasMenuShows = [](const WidgetMap &map) {
+        return std::any_of(map.entries().begin(), map.entries().end(), [](const MapEntry &entry) {
+            return entry.kind == QStringLiteral("window") && entry.className == QStringLiteral("QMenu");
+        });
+    };
+    struct Closing
+    {
+        QString what;
+        std::function<void()> open;
+        std::function<bool(const WidgetMap &)> opened;
+        // The keys that close it.
+        QString keys;
+        std::function<bool(const WidgetMap &)> closed;
+    };
+    const std::vector<Closing> closings{
+        {QStringLiteral("the Shutdown question by Escape"),
+         [&] { chooseFromMenu(QStringLiteral("projectMenu"), QStringLiteral("Shutdown")); }, modalShows,
+         QStringLiteral("Escape"), noModal},
+        {QStringLiteral("Save As by Escape"),
+         [&] { chooseFromMenu(QStringLiteral("projectMenu"), QStringLiteral("Save As...")); }, modalShows,
+         QStringLiteral("Escape"), noModal},
+        {QStringLiteral("Save As by a name and Enter"),
+         [&] {
+             chooseFromMenu(QStringLiteral("projectMenu"), QStringLiteral("Save As..."));
+             shows(QStringLiteral("the name input"), modalShows);
+             EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+             EXPECT_TRUE(x.type(QStringLiteral("keys saved")));
+         },
+         modalShows, QStringLiteral("Return"),
+         [](const WidgetMap &map) {
+             return map.state(QStringLiteral("modal")).isEmpty() &&
+                 map.state(QStringLiteral("project")).endsWith(QStringLiteral("/keys saved.zvb")) &&
+                 map.state(QStringLiteral("pages")) == QStringLiteral("0");
+         }},
+        {QStringLiteral("the Edit menu by Escape"),
+         [&] { click(QStringLiteral("action"), QStringLiteral("editMenu")); }, menuShows(QStringLiteral("editMenu")),
+         QStringLiteral("Escape"), [&](const WidgetMap &map) { return !menuShows(QStringLiteral("editMenu"))(map); }},
+        {QStringLiteral("the canvas's menu by Escape"),
+         [&] {
+             const WidgetMap canvas =
+                 unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(WidgetMap());
+             EXPECT_TRUE(x.move(canvasPoint(canvas, QPointF(600, 700))));
+             EXPECT_TRUE(x.run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")}).has_value());
+         },
+         canvasMenuShows, QStringLiteral("Escape"), [&](const WidgetMap &map) { return !canvasMenuShows(map); }},
+    };
+    bool back = false;
+    for (const Closing &closing : closings) {
+        SCOPED_TRACE(closing.what.toStdString());
+        closing.open();
+        shows(closing.what + QStringLiteral(": open"), closing.opened);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_TRUE(x.key(closing.keys));
+        shows(closing.what + QStringLiteral(": closed"), closing.closed);
+        ASSERT_FALSE(HasFailure());
+        back = !back;
+        EXPECT_TRUE(x.key(back ? QStringLiteral("ctrl+z") : QStringLiteral("ctrl+shift+z")));
+        const QString count = back ? QStringLiteral("2") : QStringLiteral("0");
+        shows(closing.what + QStringLiteral(": then ") + (back ? "Ctrl+Z" : "Ctrl+Shift+Z"),
+              [&](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == count; });
+        x.keepScreen(QStringLiteral("after ") + closing.what);
+        ASSERT_FALSE(HasFailure());
+    }
+}
+
+// Mirel mode, entered from the Tools menu and left with its Finish button, leaves the canvas where it
+// was: the work area hides its lower pane and the view's scroll bars meanwhile, and the view is
+// centred again on the same point once it has its size back.
+TEST_F(E2eX, LeavingMirelModeLeavesTheCanvasWhereItWas)
+{
+    start({QStringLiteral("mirel")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("mirel"));
+    placeTwoFixtures();
+    shows(QStringLiteral("the idle work area"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
+    ASSERT_FALSE(HasFailure());
+    const std::optional<WidgetMap> before = unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView"));
+    ASSERT_TRUE(before.has_value()) << e2e_x::describeFailure(QStringLiteral("the canvas"), *unit);
+    const QRect was = before->find(QStringLiteral("scene"), QStringLiteral("CanvasView"))->rect;
+
+    chooseFromMenu(QStringLiteral("toolsMenu"), QStringLiteral("Mirel"));
+    // "Entering Mirel Mode will disable video output."
+    click(QStringLiteral("button"), QStringLiteral("OK"));
+    shows(QStringLiteral("Mirel mode"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("widget"), QStringLiteral("mirelPage")); });
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("mirel"));
+    click(QStringLiteral("action"), QStringLiteral("Finish"));
+    shows(QStringLiteral("the idle work area again"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
+    ASSERT_FALSE(HasFailure());
+    const std::optional<WidgetMap> after = unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView"));
+    ASSERT_TRUE(after.has_value()) << e2e_x::describeFailure(QStringLiteral("the canvas again"), *unit);
+    x.keepScreen(QStringLiteral("after"));
+    const QRect is = after->find(QStringLiteral("scene"), QStringLiteral("CanvasView"))->rect;
+    EXPECT_EQ(is.size(), was.size()) << "the zoom";
+    // Within the rounding of the centre to the viewport's pixels.
+    EXPECT_LE((is.topLeft() - was.topLeft()).manhattanLength(), 2)
+        << "the canvas's origin " << rectText(was) << " before, " << rectText(is) << " after";
 }
 
 // The project saved under a new name, the unit shut down from the Project menu and rebooted with
