@@ -32,8 +32,9 @@
 #include <thread>
 #include <vector>
 
+using server_test::connectFrom;
 using server_test::ConnectionFlood;
-using server_test::loopbackAddress;
+using server_test::receivedSoFar;
 using server_test::spinUntil;
 
 // Named: the cases share a unity build with the web server's others.
@@ -46,30 +47,6 @@ constexpr RemoteApi::EndPointId FadeTimeId = 14;
 constexpr int InitialBitDepth = 8;
 constexpr rlim_t UsualFileLimit = 1024;
 
-// A connection from 127.0.0.<last> to the port with send and receive time-outs of 10 s, or -1.
-int connectFrom(int last, quint16 port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    timeval timeout{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(loopbackAddress(last));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Sends the bytes and reads until the server closes (or the receive time-out ends the wait).
 QByteArray exchange(int fd, const QByteArray &bytes)
 {
@@ -79,17 +56,6 @@ QByteArray exchange(int fd, const QByteArray &bytes)
     char buffer[4096];
     ssize_t got;
     while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-        received.append(buffer, int(got));
-    return received;
-}
-
-// Whether the server has answered on the connection, without waiting.
-QByteArray receivedSoFar(int fd)
-{
-    QByteArray received;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
         received.append(buffer, int(got));
     return received;
 }
