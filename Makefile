@@ -24,7 +24,7 @@ export CCACHE_MAXSIZE ?= 30G
 # ThreadSanitizer's shadow memory does not fit the kernel's widest address randomisation.
 SETARCH := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: all deps configure build run test layering unit-tests unit-run tsan-tests tsan-configure tsan-compile tsan-run \
+.PHONY: all deps configure build run test conflict-markers layering unit-tests unit-run tsan-tests tsan-configure tsan-compile tsan-run \
         fuzz-build fuzz-configure fuzz-compile fuzz-tests fuzz-run fuzz bench format build-times clean
 
 all: build
@@ -55,14 +55,19 @@ run:
 # The unit tests leave much of the machine idle while they wait on timers, sockets and child
 # processes: `make test` compiles the ThreadSanitizer and fuzz builds beside them at idle priority
 # (scripts/test-all), so a test that wakes takes its core back at once. Each part on its own:
-# layering, unit-tests, tsan-tests, fuzz-tests.
-test: layering build tsan-configure fuzz-configure
+# conflict-markers, layering, unit-tests, tsan-tests, fuzz-tests.
+test: conflict-markers layering build tsan-configure fuzz-configure
 	MAKE="$(MAKE)" scripts/test-all
 
 # That no library includes a header of a library above it (the order of CORVANE_LIBRARY_FOLDERS in
 # CMakeLists.txt): read from the sources in well under a second, so `make test` runs it first.
 layering:
 	scripts/check-layering
+
+# That no tracked file holds a conflict marker a merge left (as `git diff --check` finds them),
+# checked first of all, so that such a merge never lands.
+conflict-markers:
+	scripts/check-conflict-markers
 
 unit-tests: build
 	$(MAKE) --no-print-directory unit-run

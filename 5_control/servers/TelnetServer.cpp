@@ -93,6 +93,22 @@ int listeningSocket(const QHostAddress &address, quint16 port)
     return descriptor;
 }
 
+// The client's address as the shares count it: an IPv4 client of the dual-stack socket
+// (::ffff:a.b.c.d) as a.b.c.d, the scope of an IPv6 one left out.
+QHostAddress clientAddress(const QHostAddress &address)
+{
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4) : QHostAddress(address.toIPv6Address());
+}
+
+bool isOwnAddress(const QHostAddress &client)
+{
+    return client == QHostAddress(QHostAddress::LocalHost);
+}
+
+const QByteArray TooManyConnections = "Too many connections\n";
+
 bool unitHasPassword()
 {
     const ProcessorProperties *properties = ProcessorProperties::instance();
@@ -107,13 +123,14 @@ bool unitAcceptsDigest(const QByteArray &digest)
 
 } // namespace
 
-// The server's listener. A client beyond the limit costs no socket object: in the accept loop it
-// is greeted, told "Too many connections" and closed, so a burst of thousands is answered without
-// holding a descriptor for each.
+// The server's listener. A client that is not admitted costs no socket object: in the accept loop
+// it is greeted, told "Too many connections" and closed, so a burst of thousands is answered
+// without holding a descriptor for each.
 class TelnetListener : public QTcpServer
 {
 public:
-    explicit TelnetListener(std::function<bool()> full) : m_full(std::move(full))
+    // admit tells, from the client's address as the system gives it, whether it is served.
+    explicit TelnetListener(std::function<bool(const QHostAddress &)> admit) : m_admit(std::move(admit))
     {
         connect(this, &QTcpServer::acceptError, this,
                 [this] { QTimer::singleShot(AcceptRetryMs, this, [this] { resumeAccepting(); }); });
@@ -134,21 +151,21 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        if (!m_full()) {
-            QTcpServer::incomingConnection(descriptor);
-            return;
-        }
-        refuse(int(descriptor));
-    }
-
-private:
-    static void refuse(int descriptor)
-    {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         QHostAddress address;
-        if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &length) == 0)
+        if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&peer), &length) == 0)
             address.setAddress(reinterpret_cast<const sockaddr *>(&peer));
+        if (m_admit(address)) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        refuse(int(descriptor), address);
+    }
+
+private:
+    static void refuse(int descriptor, const QHostAddress &address)
+    {
         char sink[4096];
         for (int drained = 0; drained < RefusalDrainBytes;) {
             const ssize_t got = ::recv(descriptor, sink, sizeof sink, MSG_DONTWAIT);
@@ -156,7 +173,7 @@ private:
                 break;
             drained += int(got);
         }
-        const QByteArray text = TelnetSession::greetingLine(address.toString()) + "Too many connections\n";
+        const QByteArray text = TelnetSession::greetingLine(address.toString()) + TooManyConnections;
         // A fresh connection's send buffer takes the few bytes at once; a client already gone
         // misses nothing.
         ::send(descriptor, text.constData(), size_t(text.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -164,7 +181,7 @@ private:
         ::close(descriptor);
     }
 
-    std::function<bool()> m_full;
+    std::function<bool(const QHostAddress &)> m_admit;
 };
 
 TelnetServer::TelnetServer(RemoteIoController &controller) : TelnetServer(controller, Options{}) { }
@@ -172,8 +189,9 @@ TelnetServer::TelnetServer(RemoteIoController &controller) : TelnetServer(contro
 TelnetServer::TelnetServer(RemoteIoController &controller, const Options &options)
     : m_controller(controller),
       m_options(options),
-      m_lockOut(options.clock ? *options.clock : systemWaitClock()),
-      m_listener(std::make_unique<TelnetListener>([this] { return int(m_connections.size()) >= MaxConnections; }))
+      m_clock(options.clock ? *options.clock : systemWaitClock()),
+      m_lockOut(m_clock),
+      m_listener(std::make_unique<TelnetListener>([this](const QHostAddress &peer) { return admit(peer); }))
 {
     connect(m_listener.get(), &QTcpServer::newConnection, this, &TelnetServer::onNewConnection);
     if (ProcessorProperties *properties = ProcessorProperties::instance())
@@ -208,15 +226,10 @@ void TelnetServer::start()
 void TelnetServer::stop()
 {
     m_listener->close();
-    // Taken out first: dropping a subscriber may reach back into this server.
-    std::map<quint32, Connection> dropped;
-    dropped.swap(m_connections);
-    for (auto &[id, connection] : dropped) {
-        connection.socket->disconnect(this);
-        connection.session->end();
-        connection.socket->abort();
-        connection.socket->deleteLater();
-        m_controller.removeSubscriber(Subscriber{ServerKind::Telnet, subscriberIdOf(id)});
+    while (!m_connections.empty()) {
+        QTcpSocket *socket = m_connections.begin()->second.socket;
+        drop(m_connections.begin());
+        socket->abort();
     }
 }
 
@@ -248,6 +261,63 @@ void TelnetServer::publish(quint16 connectionId, const PathElementList &, const 
     }
 }
 
+bool TelnetServer::admit(const QHostAddress &peer)
+{
+    const QHostAddress client = clientAddress(peer);
+    if (!isOwnAddress(client) && connectionsOf(client) >= MaxConnectionsPerAddress)
+        return false;
+    if (int(m_connections.size()) < MaxConnections)
+        return true;
+    // At most 16 connections: a look at each is cheap beside the accept.
+    const uint64_t nowMs = m_clock.nowMs();
+    auto chosen = m_connections.end();
+    int chosenShare = 0;
+    for (auto entry = m_connections.begin(); entry != m_connections.end(); ++entry) {
+        const Connection &connection = entry->second;
+        if (connection.peer == client || nowMs - connection.acceptedMs < StartTimeoutMs || started(connection))
+            continue;
+        const int share = connectionsOf(connection.peer);
+        if (chosen == m_connections.end() || share > chosenShare ||
+            (share == chosenShare && connection.acceptedMs < chosen->second.acceptedMs)) {
+            chosen = entry;
+            chosenShare = share;
+        }
+    }
+    if (chosen == m_connections.end())
+        return false;
+    QTcpSocket *socket = chosen->second.socket;
+    drop(chosen);
+    socket->write(TooManyConnections);
+    socket->flush();
+    socket->abort();
+    return true;
+}
+
+int TelnetServer::connectionsOf(const QHostAddress &peer) const
+{
+    int count = 0;
+    for (const auto &entry : m_connections)
+        count += entry.second.peer == peer ? 1 : 0;
+    return count;
+}
+
+bool TelnetServer::started(const Connection &connection) const
+{
+    return connection.hasSent && (!unitHasPassword() || connection.session->loggedIn());
+}
+
+void TelnetServer::drop(std::map<quint32, Connection>::iterator entry)
+{
+    const quint32 id = entry->first;
+    QTcpSocket *socket = entry->second.socket;
+    entry->second.session->end();
+    // Out of the map first: dropping a subscriber may reach back into this server.
+    m_connections.erase(entry);
+    socket->disconnect(this);
+    socket->deleteLater();
+    m_controller.removeSubscriber(Subscriber{ServerKind::Telnet, subscriberIdOf(id)});
+}
+
 void TelnetServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
@@ -275,7 +345,7 @@ void TelnetServer::onNewConnection()
                 guarded->disconnectFromHost();
         };
         auto session = std::make_shared<TelnetSession>(std::move(hooks), m_lockOut, peer.toLatin1());
-        m_connections[id] = Connection{socket, session};
+        m_connections[id] = Connection{socket, session, clientAddress(socket->peerAddress()), m_clock.nowMs(), false};
         session->greet(peer);
     }
 }
@@ -301,8 +371,10 @@ void TelnetServer::onReadyRead(QTcpSocket *socket)
     const qint64 id = connectionIdOf(socket);
     if (id < 0)
         return;
+    Connection &connection = m_connections[quint32(id)];
+    connection.hasSent = connection.hasSent || socket->bytesAvailable() > 0;
     // Held here: a command may close the connection, or stop the server, while its lines run.
-    const std::shared_ptr<TelnetSession> session = m_connections[quint32(id)].session;
+    const std::shared_ptr<TelnetSession> session = connection.session;
     // A nested event loop inside a command: the outer call reads what came meanwhile.
     if (session->busy())
         return;
@@ -321,14 +393,8 @@ void TelnetServer::onSocketStateChanged(QTcpSocket *socket, QAbstractSocket::Soc
     if (state != QAbstractSocket::UnconnectedState)
         return;
     const qint64 id = connectionIdOf(socket);
-    if (id < 0)
-        return;
-    const auto entry = m_connections.find(quint32(id));
-    entry->second.session->end();
-    m_connections.erase(entry);
-    socket->disconnect(this);
-    socket->deleteLater();
-    m_controller.removeSubscriber(Subscriber{ServerKind::Telnet, subscriberIdOf(quint32(id))});
+    if (id >= 0)
+        drop(m_connections.find(quint32(id)));
 }
 
 qint64 TelnetServer::connectionIdOf(const QTcpSocket *socket) const

@@ -60,6 +60,8 @@ public:
     bool ended() const { return m_ended; }
     // Whether a receive is in progress (its hooks are running).
     bool busy() const { return m_busy; }
+    // Whether the client's password passed (and passes still, as recheckLogin last found).
+    bool loggedIn() const { return m_loggedIn; }
     // After the password changed: a logged-in client whose password no longer passes must log in
     // again.
     void recheckLogin();

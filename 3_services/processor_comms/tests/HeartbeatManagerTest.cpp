@@ -8,6 +8,7 @@
 #include "processor_comms/ThreadCallQueue.h"
 
 #include "testing/LogCapture.h"
+#include "testing/NetworkOfItsOwn.h"
 
 #include <atomic>
 #include <functional>
@@ -89,6 +90,7 @@ TEST_F(HeartbeatManagerTest, AClosedHeartbeatConnectionIsLoggedAsACloseAndABroke
 
 TEST_F(HeartbeatManagerTest, ListeningTakesTheFirstFreePortOfTheRange)
 {
+    SKIP_WITHOUT_NETWORK_OF_ITS_OWN();
     EXPECT_EQ(comms.startHeartbeatListening(5000, 5000), 0);
     // Two ports taken by others: the third is used.
     TestListener first;

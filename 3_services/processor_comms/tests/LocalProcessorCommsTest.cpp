@@ -23,7 +23,8 @@ using namespace comms_test;
 
 // These cases, and the heartbeat manager's and the transport's beside them, bind runs of ports
 // next to one the kernel handed out as free: in a network of the program's own, no other program
-// can take one between the check and the bind.
+// can take one between the check and the bind. These need it (the unit's port and its heartbeat
+// ports after it, from the first of the run on) and skip without it.
 const testing_support::NetworkOfItsOwn programNetwork;
 
 constexpr int InterfaceIndex = 3;
@@ -110,9 +111,14 @@ protected:
         settings.serialNumber = [] { return QStringLiteral("S1234567"); };
         settings.bootSource = [this] { return bootSource; };
         settings.commands = &runner;
-        settings.firstPort = firstPort;
         settings.slpPort = 0;
         settings.dateTimeIntervalMs = 200;
+    }
+    void SetUp() override
+    {
+        SKIP_WITHOUT_NETWORK_OF_ITS_OWN();
+        firstPort = freePorts(LocalProcessorComms::PortRangeLength + LocalProcessorComms::HeartbeatPortCount);
+        settings.firstPort = firstPort;
     }
     ~LocalProcessorCommsTest() override
     {
@@ -155,7 +161,7 @@ protected:
     RecordingDelegate delegate;
     ProcessorProperties::Data properties;
     LocalProcessorCommsSettings settings;
-    uint16_t firstPort = freePorts(LocalProcessorComms::PortRangeLength + LocalProcessorComms::HeartbeatPortCount);
+    uint16_t firstPort = 0;
     int bootSource = 5;
     LocalProcessorComms *comms = nullptr;
 };

@@ -32,34 +32,6 @@
 
 namespace server_test {
 
-// A connection from 127.0.0.<last> to the port with send and receive time-outs of that many
-// seconds, or -1. A receive buffer of receiveBufferBytes (0: the system's) is set before it
-// connects, so that the window the server sees is small too.
-inline int connectFrom(int last, quint16 port, int timeoutSeconds = 10, int receiveBufferBytes = 0)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    timeval timeout{timeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (receiveBufferBytes > 0)
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(loopbackAddress(last));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0 ||
-        connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Sends the bytes and reads until the server closes (or the receive time-out ends the wait).
 inline QByteArray exchange(int fd, const QByteArray &bytes)
 {
@@ -69,17 +41,6 @@ inline QByteArray exchange(int fd, const QByteArray &bytes)
     char buffer[4096];
     ssize_t got;
     while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-        received.append(buffer, int(got));
-    return received;
-}
-
-// What the server has sent on the connection so far, without waiting.
-inline QByteArray receivedSoFar(int fd)
-{
-    QByteArray received;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
         received.append(buffer, int(got));
     return received;
 }

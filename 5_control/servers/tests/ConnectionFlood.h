@@ -5,8 +5,8 @@
 // opening bytes and opens again, at once, every one that the server closes, until it is stopped.
 // It reads and drops what the server sends, unless told to read nothing (a client that never
 // takes its reply, with a receive buffer as small as it likes).
-// The child does nothing but system calls on memory made before the fork. Main thread;
-// header-only.
+// The child does nothing but system calls on memory made before the fork. Beside it, single
+// blocking connections from such addresses. Main thread; header-only.
 
 #include <QByteArray>
 
@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,45 @@ namespace server_test {
 inline uint32_t loopbackAddress(int last)
 {
     return (127u << 24) | uint32_t(last);
+}
+
+// A connection from 127.0.0.<last> to the port with send and receive time-outs of that many
+// seconds, or -1. A receive buffer of receiveBufferBytes (0: the system's) is set before it
+// connects, so that the window the server sees is small too.
+inline int connectFrom(int last, quint16 port, int timeoutSeconds = 10, int receiveBufferBytes = 0)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    timeval timeout{timeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (receiveBufferBytes > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(loopbackAddress(last));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What the server has sent on the connection so far, without waiting.
+inline QByteArray receivedSoFar(int fd)
+{
+    QByteArray received;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+        received.append(buffer, int(got));
+    return received;
 }
 
 class ConnectionFlood

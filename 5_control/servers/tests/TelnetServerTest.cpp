@@ -1,10 +1,13 @@
 // The telnet server over real TCP: port 23 in a network namespace of the test's own (a free
 // loopback port without root), against the recording registry of the controller's tests. The
 // greeting, one reply per line, Latin-1 replies, notifications of a subscription to the
-// subscribing client only, the password, the line and connection caps, connection ids, clients
-// that close, and stop(). Every wait is for a real event, with a generous guard.
+// subscribing client only, the password, the line and connection caps, the share of one client
+// address and the places that connections which never start give up (against floods from a child
+// process on loopback addresses of their own, on the fixture's manual clock), connection ids,
+// clients that close, and stop(). Every wait is for a real event, with a generous guard.
 
 #include "ConnectionBurst.h"
+#include "ConnectionFlood.h"
 #include "ControllerRegistry.h"
 #include "SpinUntil.h"
 
@@ -31,9 +34,13 @@
 #include <memory>
 
 using namespace RemoteApi;
+using server_test::ConnectionFlood;
 using server_test::spinUntil;
 
 namespace {
+
+constexpr size_t AllPlaces = TelnetServer::MaxConnections;
+constexpr uint64_t HourMs = 3600 * 1000;
 
 constexpr EndPointId AssociatedCountId = 15;
 
@@ -75,6 +82,47 @@ public:
 
 private:
     QTcpSocket m_socket;
+    QByteArray m_received;
+};
+
+// A client from the loopback address 127.0.0.<last>, on a descriptor of its own: what the server
+// sent is collected as the test spins.
+class AddressClient
+{
+public:
+    AddressClient(int last, quint16 port) : m_fd(server_test::connectFrom(last, port)) { EXPECT_GE(m_fd, 0); }
+    ~AddressClient()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    AddressClient(const AddressClient &) = delete;
+    AddressClient &operator=(const AddressClient &) = delete;
+
+    // Sends the line and spins until what came ends with replyEnd (true) or the server closed.
+    bool exchange(const QByteArray &line, const QByteArray &replyEnd)
+    {
+        if (::send(m_fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) != line.size())
+            return false;
+        return spinUntil([&] { return closed() || m_received.endsWith(replyEnd); }) && m_received.endsWith(replyEnd);
+    }
+    // Spins until the server has closed the connection.
+    bool waitForClose()
+    {
+        return spinUntil([&] { return closed(); });
+    }
+    // Takes what came, without waiting; whether the server has closed.
+    bool closed()
+    {
+        m_received += server_test::receivedSoFar(m_fd);
+        char byte;
+        const ssize_t got = ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+    const QByteArray &received() const { return m_received; }
+
+private:
+    int m_fd;
     QByteArray m_received;
 };
 
@@ -240,6 +288,52 @@ TEST_F(TelnetServerTest, TheSeventeenthClientIsRefused)
     EXPECT_EQ(late->exchange("get system/uptime\n", "\n"), QByteArray("uptime=3600\n"));
 }
 
+// A flood of connections that send nothing from one address, each reopened as soon as it is
+// closed, holds half the places: the clients of other addresses have the rest, also hours later.
+TEST_F(TelnetServerTest, OneAddressHoldsHalfThePlaces)
+{
+    ConnectionFlood flood;
+    ASSERT_TRUE(flood.start(port, {TelnetServer::MaxConnections, 2, 1, {}}));
+    AddressClient other(3, port);
+    EXPECT_TRUE(other.exchange("get system/uptime\n", "uptime=3600\n")) << other.received().constData();
+    EXPECT_EQ(server->connectionIds().size(), size_t(TelnetServer::MaxConnectionsPerAddress) + 1);
+
+    // While places are free, a connection that never sent anything keeps its own.
+    clock.advanceMs(5 * HourMs);
+    AddressClient later(4, port);
+    EXPECT_TRUE(later.exchange("get system/uptime\n", "uptime=3600\n")) << later.received().constData();
+    EXPECT_EQ(server->connectionIds().size(), size_t(TelnetServer::MaxConnectionsPerAddress) + 2);
+    EXPECT_TRUE(other.exchange("get system/uptime\n", "uptime=3600\n")) << other.received().constData();
+}
+
+// Two flooding addresses take every place with connections that send nothing: a client of a third
+// is refused until they have not started for the time-out, then takes the place of one of them and
+// keeps it while the flood reconnects and its connections fall quiet again.
+TEST_F(TelnetServerTest, ConnectionsThatSendNothingGiveWayWhenTheServerIsFull)
+{
+    ConnectionFlood flood;
+    ASSERT_TRUE(flood.start(port, {TelnetServer::MaxConnections, 2, 2, {}}));
+    ASSERT_TRUE(spinUntil([&] { return server->connectionIds().size() == AllPlaces; }));
+
+    clock.advanceMs(TelnetServer::StartTimeoutMs - 1);
+    AddressClient early(4, port);
+    EXPECT_FALSE(early.exchange("get system/uptime\n", "uptime=3600\n"));
+    EXPECT_TRUE(early.received().endsWith(" connected to server!\nToo many connections\n"))
+        << early.received().constData();
+
+    clock.advanceMs(1);
+    AddressClient late(5, port);
+    EXPECT_TRUE(late.exchange("get system/uptime\n", "uptime=3600\n")) << late.received().constData();
+    EXPECT_EQ(server->connectionIds().size(), AllPlaces);
+
+    // The flood's connections are quiet again: the next client takes one of their places too.
+    clock.advanceMs(TelnetServer::StartTimeoutMs);
+    AddressClient next(6, port);
+    EXPECT_TRUE(next.exchange("get system/uptime\n", "uptime=3600\n")) << next.received().constData();
+    EXPECT_TRUE(late.exchange("get system/uptime\n", "uptime=3600\n")) << late.received().constData();
+    EXPECT_EQ(server->connectionIds().size(), AllPlaces);
+}
+
 // A burst of 600 clients (over ten times the backlog Qt listens with) that connect while the main
 // thread does not turn: the kernel completes every connection, then each is greeted, the first
 // ones are served and the rest are told the server is full; none is reset.
@@ -365,6 +459,49 @@ TEST_F(TelnetServerPasswordTest, ThreeFailuresCloseAndLockTheAddressOut)
     SocketClient later(port);
     ASSERT_TRUE(later.waitForEnd("Password required\n"));
     EXPECT_EQ(later.exchange("login secret\n", "in"), QByteArray("Logged in"));
+}
+
+// While the unit has a password, a client that sent lines but has not logged in gives way as well
+// as those that never sent anything, of the addresses that hold the most first, the longest held
+// of them; a show controller that logged in keeps its place through hours of silence.
+TEST_F(TelnetServerPasswordTest, ALoggedInControllerKeepsItsPlaceThroughHoursOfSilence)
+{
+    std::vector<std::unique_ptr<AddressClient>> quiet;
+    for (size_t i = 2; i < AllPlaces; ++i)
+        quiet.push_back(std::make_unique<AddressClient>(4 + int(i % 2), port));
+    ASSERT_TRUE(spinUntil([&] { return server->connectionIds().size() == AllPlaces - 2; }));
+    clock.advanceMs(1000);
+    AddressClient talker(3, port);
+    ASSERT_TRUE(talker.exchange("get system/uptime\n", "Not logged in")) << talker.received().constData();
+    AddressClient showController(2, port);
+    ASSERT_TRUE(showController.exchange("login secret\n", "Logged in")) << showController.received().constData();
+
+    clock.advanceMs(5 * HourMs);
+    // Each newcomer, from an address of its own, takes one place that was never logged into.
+    std::vector<std::unique_ptr<AddressClient>> newcomers;
+    for (size_t i = 1; i < AllPlaces; ++i) {
+        newcomers.push_back(std::make_unique<AddressClient>(10 + int(i), port));
+        EXPECT_TRUE(newcomers.back()->exchange("login secret\n", "Logged in"))
+            << i << ": " << newcomers.back()->received().constData();
+        // The talker, the only client of its address and accepted last, goes last.
+        if (i + 1 < AllPlaces) {
+            EXPECT_FALSE(talker.closed()) << i;
+        }
+    }
+    for (const auto &client : quiet) {
+        EXPECT_TRUE(client->waitForClose());
+        EXPECT_TRUE(client->received().endsWith("Password required\nToo many connections\n"))
+            << client->received().constData();
+    }
+    EXPECT_TRUE(talker.waitForClose());
+    EXPECT_TRUE(talker.received().endsWith("Not logged inToo many connections\n")) << talker.received().constData();
+
+    // Every place is held by a client that logged in: the next one is refused.
+    AddressClient refused(40, port);
+    EXPECT_FALSE(refused.exchange("login secret\n", "Logged in"));
+    EXPECT_TRUE(refused.received().endsWith("Too many connections\n")) << refused.received().constData();
+    EXPECT_TRUE(showController.exchange("get system/uptime\n", "uptime=3600\n"))
+        << showController.received().constData();
 }
 
 TEST(TelnetServerFactory, KindTwoMakesATelnetServerOnPort23)

@@ -11,7 +11,6 @@
 #include "hardware_simulation/CommandRunner.h"
 #include "processor_comms/LocalProcessorComms.h"
 #include "testing/Grabs.h"
-#include "testing/NetworkOfItsOwn.h"
 #include "vortan_widgets/input/IPAddressEdit.h"
 #include "vortan_widgets/input/IpConfigurationWidget.h"
 #include "widgets/settings/PortEdit.h"
@@ -32,10 +31,6 @@
 #include <deque>
 
 namespace {
-
-// The unit's comms here take ports next to one the kernel handed out as free, and the committed
-// overrides name fixed ports: in a network of the program's own, no other program holds them.
-const testing_support::NetworkOfItsOwn programNetwork;
 
 using Data = ProcessorProperties::Data;
 using settings_test::UnitSettings;
@@ -146,7 +141,9 @@ protected:
         page->setDefaultGateway(gateway ? QHostAddress(QString::fromLatin1(gateway)) : QHostAddress(quint32(0)));
     }
 
-    // A port the kernel hands out as free now: the first of the unit's management ports.
+    // A port the kernel hands out as free now: the first of the unit's management ports. The cases
+    // run on the machine's network: the comms pass over a port of their run that another program
+    // took, and no case looks at which they hold. The port overrides are committed, never served.
     static uint16_t freePort()
     {
         Socket probe;

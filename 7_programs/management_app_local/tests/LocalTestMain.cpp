@@ -5,6 +5,7 @@
 
 #include "hardware/UnitSeams.h"
 #include "hardware/tests/ColdStartedUnit.h"
+#include "testing/Bytes.h"
 #include "testing/FatalSignals.h"
 #include "testing/HeldInput.h"
 #include "testing/NetworkOfItsOwn.h"
@@ -21,22 +22,40 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
 std::unique_ptr<Simulation::Unit> s_unit;
 
+// Skips every case, with the reason, before its fixture is made (a skip in the global set-up would
+// leave the cases unreported).
+class SkipEveryCase : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit SkipEveryCase(std::string why) : m_why(std::move(why)) { }
+    void OnTestStart(const ::testing::TestInfo &) override { GTEST_SKIP() << m_why; }
+
+private:
+    std::string m_why;
+};
+
 // With root, the process and everything it starts live in a network namespace of their own,
 // with its loopback up: the unit's panel ports are then the cases' own, never those of another
 // run of the unit on this machine (scripts/run-unit makes them in the machine's namespace).
-// Before any thread, so that every thread of the process is in it. Without root the machine's
-// namespace stays: the cases that make panel networks skip. The programs whose cases run
-// scripts/run-unit themselves keep the machine's (CORVANE_LOCAL_TESTS_MACHINE_NETWORK).
-void enterNetworkOfItsOwn()
+// Before any thread, so that every thread of the process is in it. As root without one, every
+// case would be the unit beside that run: they all skip. Without root the machine's namespace
+// stays, where the unit can open no panel port: the cases that make panel networks skip. The
+// programs whose cases run scripts/run-unit themselves keep the machine's
+// (CORVANE_LOCAL_TESTS_MACHINE_NETWORK). Why every case is to skip; empty when none is.
+std::string enterNetworkOfItsOwn()
 {
 #ifndef CORVANE_LOCAL_TESTS_MACHINE_NETWORK
     static const testing_support::NetworkOfItsOwn network;
+    if (testing_support::isRoot() && !network.entered())
+        return "as root the unit needs a network of its own: " + network.whyNot();
 #endif
+    return {};
 }
 
 } // namespace
@@ -48,11 +67,13 @@ Simulation::Unit &simulatedUnit()
 
 int main(int argc, char **argv)
 {
-    enterNetworkOfItsOwn();
+    const std::string withoutNetwork = enterNetworkOfItsOwn();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!withoutNetwork.empty())
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SkipEveryCase(withoutNetwork));
     testing_support::reportFatalSignals();
     testing_support::releaseHeldInputAfterEachCase();
     // Death tests fork the process; the threads of the unit make the re-executing style safer.
