@@ -491,6 +491,50 @@ TEST_F(E2eX, DeletedFixturesComeBackWithCtrlZAndGoAgainWithCtrlShiftZ)
     fixturesAre(0, QStringLiteral("Edit > Delete"));
 }
 
+// Two fixtures placed, both chosen with Ctrl+A and grouped with Ctrl+G: a right click on the new
+// group opens the group's own menu, not a fixture's, and its "Select Grouped Fixtures" chooses the
+// group's two fixtures.
+TEST_F(E2eX, ARightClickOnAGroupOpensItsMenuWhoseSelectGroupedFixturesChoosesTheMembers)
+{
+    start({QStringLiteral("group-menu")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("group-menu"));
+    placeTwoFixtures();
+    shows(QStringLiteral("the idle work area"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+g")));
+    const WidgetMap grouped = shows(QStringLiteral("the new group chosen"), [](const WidgetMap &map) {
+        return map.state(QStringLiteral("selection")).startsWith(QStringLiteral("groups "));
+    });
+    ASSERT_FALSE(HasFailure());
+
+    EXPECT_TRUE(unit->pointerClick(canvasPoint(grouped, QPointF(400, 400)), 1, XServer::RightButton));
+    const WidgetMap menu = shows(QStringLiteral("the group's menu"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("action"), QStringLiteral("Select Grouped Fixtures"));
+    });
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("group-menu"));
+    const MapEntry select = *menu.find(QStringLiteral("action"), QStringLiteral("Select Grouped Fixtures"));
+    QStringList entries;
+    for (const MapEntry &entry : menu.entries()) {
+        if (entry.kind == QStringLiteral("action") && entry.className == select.className)
+            entries << entry.text;
+    }
+    EXPECT_EQ(entries.join(QStringLiteral(", ")).toStdString(),
+              "Copy, Paste, Ungroup, Select Grouped Fixtures, Send To Back, Move To Layer, Zoom To Selection, "
+              "Snap Active Area, Snap Active Area To Selection");
+
+    EXPECT_TRUE(unit->pointerClick(select.centre()));
+    const WidgetMap members = shows(QStringLiteral("the group's fixtures chosen"), [](const WidgetMap &map) {
+        return map.state(QStringLiteral("selection")).startsWith(QStringLiteral("fixtures "));
+    });
+    EXPECT_EQ(members.state(QStringLiteral("selection")).split(QLatin1Char(' ')).size(), 3)
+        << members.state(QStringLiteral("selection")).toStdString();
+    x.keepScreen(QStringLiteral("members"));
+}
+
 // The project saved under a new name, the unit shut down from the Project menu and rebooted with
 // the switch-off page's Reboot button: the unit starts again and opens the saved project. Then the
 // program dies by SIGSEGV: the crash reporter saves the report in the unit's crash_dumps with the
