@@ -535,6 +535,43 @@ TEST_F(E2eX, ARightClickOnAGroupOpensItsMenuWhoseSelectGroupedFixturesChoosesThe
     x.keepScreen(QStringLiteral("members"));
 }
 
+// The wall's type chosen from the library and an array begun by a drag over the canvas; then, in
+// the Draw Array panel, its width typed into the Width field, Tab to the Height field, its height
+// typed and Return, with no click between the typing and the key: the array is committed with
+// that many fixtures, as Return commits it on the canvas.
+TEST_F(E2eX, ReturnInTheDrawArrayFieldsCommitsTheTypedArray)
+{
+    start({QStringLiteral("array-keys")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("array-keys"));
+    const WidgetMap library = chooseWallType();
+    ASSERT_FALSE(HasFailure());
+    const WidgetMap canvas = unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(library);
+    // Two by two cards of 64 x 32.
+    EXPECT_TRUE(unit->drag(canvasPoint(canvas, QPointF(400, 400)), canvasPoint(canvas, QPointF(400 + 127, 400 + 63))));
+    shows(QStringLiteral("the Draw Array panel's fields"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("widget"), QStringLiteral("widthSpinBox")) &&
+            hasEntry(map, QStringLiteral("widget"), QStringLiteral("heightSpinBox"));
+    });
+    ASSERT_FALSE(HasFailure());
+    click(QStringLiteral("widget"), QStringLiteral("widthSpinBox"));
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(x.type(QStringLiteral("4")));
+    // The height's slider, then its field, whose text Tab chooses whole.
+    EXPECT_TRUE(x.key(QStringLiteral("Tab")));
+    EXPECT_TRUE(x.key(QStringLiteral("Tab")));
+    EXPECT_TRUE(x.type(QStringLiteral("3")));
+    shows(QStringLiteral("the typed size in the fields"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("widget"), QStringLiteral("widthSpinBox"), QStringLiteral("4")) &&
+            hasEntry(map, QStringLiteral("widget"), QStringLiteral("heightSpinBox"), QStringLiteral("3"));
+    });
+    x.keepScreen(QStringLiteral("typed"));
+    EXPECT_TRUE(x.key(QStringLiteral("Return")));
+    shows(QStringLiteral("the typed array's 12 fixtures in the project"),
+          [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("12"); });
+    x.keepScreen(QStringLiteral("committed"));
+}
+
 // The project saved under a new name, the unit shut down from the Project menu and rebooted with
 // the switch-off page's Reboot button: the unit starts again and opens the saved project. Then the
 // program dies by SIGSEGV: the crash reporter saves the report in the unit's crash_dumps with the
