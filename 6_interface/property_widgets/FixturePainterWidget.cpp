@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QState>
 #include <QToolBar>
@@ -82,6 +83,19 @@ void FixturePainterWidget::setDrawingArray(bool drawing)
     m_drawingArray = drawing;
     refreshTitle();
     m_shapeBar->setVisible(drawing);
+}
+
+void FixturePainterWidget::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QAction *commit = m_model ? m_model->action(ArrayToolPropertyModel::CommitAction) : nullptr;
+    // The painter enables "Commit Array" exactly while it holds an array.
+    if (enter && m_drawingArray && commit && commit->isEnabled()) {
+        commit->trigger();
+        event->accept();
+        return;
+    }
+    PropertiesWidgetContainer::keyPressEvent(event);
 }
 
 void FixturePainterWidget::addModelActions()

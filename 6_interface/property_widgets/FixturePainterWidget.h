@@ -58,6 +58,11 @@ public:
     ShrinkWrappedStackedWidget *stack() const { return m_stack; }
     bool isDrawingArray() const { return m_drawingArray; }
 
+protected:
+    // Return or Enter that a field of the array pages leaves (a spin box takes the typed value
+    // and passes the key on) commits the array, as the key does on the canvas.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void createStateConnections(StateMachine *machine);
     void addModelActions();

@@ -3,6 +3,7 @@
 
 #include "widgets/main_window/E2eWidgetMap.h"
 
+#include "appengine/selection/ZentavoSelectionManager.h"
 #include "commands/FixtureAssociationCommands.h"
 #include "vortan_core/Log.h"
 #include "zentavo_objects/BaseFixture.h"
@@ -16,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -32,6 +34,28 @@ constexpr int CrashFilePollIntervalMs = 100;
 constexpr int PlacementColumns = 32;
 constexpr double PlacementSpacingX = 80.0;
 constexpr double PlacementSpacingY = 40.0;
+
+// The selection as its kind and ids: "groups 0", "fixtures 3 4"; "none" when nothing is chosen.
+QString selectionText()
+{
+    const ZentavoSelectionManager *selection = ZentavoSelectionManager::instance();
+    const qint32 kind = selection ? selection->currentKind() : ZentavoSelectionManager::NoKind;
+    const std::pair<qint32, const char *> kinds[] = {{ZentavoSelectionManager::Fixtures, "fixtures"},
+                                                     {ZentavoSelectionManager::Groups, "groups"},
+                                                     {ZentavoSelectionManager::Presets, "presets"},
+                                                     {ZentavoSelectionManager::Panels, "panels"}};
+    for (const auto &[typeId, name] : kinds) {
+        if (kind != typeId)
+            continue;
+        // Panels are chosen through their fixtures, which the canvas shows.
+        const auto shown = typeId == ZentavoSelectionManager::Panels ? ZentavoSelectionManager::Fixtures : typeId;
+        QStringList ids{QString::fromLatin1(name)};
+        for (const quint32 id : selection->selection(shown))
+            ids << QString::number(id);
+        return ids.join(QLatin1Char(' '));
+    }
+    return QStringLiteral("none");
+}
 
 } // namespace
 
@@ -80,7 +104,8 @@ void LocalManagementApp::startEndToEndHooks()
             }
             return std::vector<std::pair<QString, QString>>{
                 {QStringLiteral("project"), currentProject() ? projectPath() : QString()},
-                {QStringLiteral("fixtures"), QString::number(fixtures)}};
+                {QStringLiteral("fixtures"), QString::number(fixtures)},
+                {QStringLiteral("selection"), selectionText()}};
         });
     }
     const QString crashFile = qEnvironmentVariable("CORVANE_E2E_CRASH_FILE");

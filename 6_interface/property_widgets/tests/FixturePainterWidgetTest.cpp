@@ -197,6 +197,59 @@ TEST_F(FixturePainterWidgetTest, TheShapeToolBarNeedsRotationByAnyAngle)
         panel->grab().save(QDir::current().filePath(QStringLiteral("FixturePainterWidgetTest-toolbar.png")));
 }
 
+// A count typed into a field of an array page and Return or Enter pressed there: the value is the
+// model's and then "Commit Array" runs, as Return does on the canvas. With no array held (the
+// painter leaves "Commit Array" disabled) or outside the array states the key commits nothing.
+TEST_F(FixturePainterWidgetTest, ReturnInAFieldOfAnArrayPageCommitsTheArray)
+{
+    QAction *commit = model->action(ArrayToolPropertyModel::CommitAction);
+    std::vector<int> widthsAtCommit;
+    QObject::connect(commit, &QAction::triggered, panel.get(),
+                     [&] { widthsAtCommit.push_back(model->value(ArrayToolPropertyModel::Width).toInt()); });
+    struct Case
+    {
+        int shapeEvent;
+        QSpinBox *field;
+        int property;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {StateMachine::gridArrayShapeEvent, panel->gridWidget()->form().widthSpinBox, ArrayToolPropertyModel::Width,
+         Qt::Key_Return},
+        {StateMachine::gridArrayShapeEvent, panel->gridWidget()->form().heightSpinBox, ArrayToolPropertyModel::Height,
+         Qt::Key_Enter},
+        {StateMachine::circleArrayShapeEvent, panel->circleWidget()->form().circleFixtureCountSpinBox,
+         ArrayToolPropertyModel::Width, Qt::Key_Return},
+    };
+    int typed = 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        post(StateMachine::startDrawArrayEvent);
+        post(c.shapeEvent);
+        // As the painter shows its actions while it holds an array.
+        commit->setVisible(true);
+        commit->setEnabled(true);
+        widthsAtCommit.clear();
+        ASSERT_TRUE(c.field->isVisible());
+        QTest::mouseClick(c.field, Qt::LeftButton);
+        QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.field, QString::number(++typed));
+        QTest::keyClick(c.field, c.key);
+        EXPECT_EQ(model->value(c.property).toInt(), typed);
+        ASSERT_EQ(widthsAtCommit.size(), 1u) << "Commit Array ran once";
+        EXPECT_EQ(widthsAtCommit.front(), model->value(ArrayToolPropertyModel::Width).toInt())
+            << "the typed value was the model's before the commit";
+
+        commit->setEnabled(false);
+        QTest::keyClick(c.field, Qt::Key_Return);
+        EXPECT_EQ(widthsAtCommit.size(), 1u) << "no array held";
+        post(StateMachine::finishDrawArrayEvent);
+    }
+    commit->setEnabled(true);
+    QTest::keyClick(panel->singleFixtureWidget(), Qt::Key_Return);
+    EXPECT_EQ(widthsAtCommit.size(), 1u) << "no array drawn";
+}
+
 TEST_F(FixturePainterWidgetTest, AnOpenedProjectRefreshesTheArrayPages)
 {
     {

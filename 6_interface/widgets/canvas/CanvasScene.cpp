@@ -325,12 +325,20 @@ void CanvasScenePrivate::stopWaiting(CanvasFixture *item)
     }
 }
 
+// Layers stack in the order of their signed index (a new project's first layer has -100, the
+// layers made after it 0, 100 and so on), every one of them under the group outlines, so that a
+// selected group takes the clicks on its members.
+double CanvasScenePrivate::layerZValue(const Layer &layer)
+{
+    return double(layer.index);
+}
+
 void CanvasScenePrivate::createLayerItem(const Layer &layer)
 {
     const quint32 layerId = layer.id();
     auto *item = new CanvasLayer(layerId);
     item->setVisible(layer.visible);
-    item->setZValue(double(quint32(layer.index)));
+    item->setZValue(layerZValue(layer));
     scene->addItem(item);
     CanvasLayer *&slot = layerItems[layerId];
     if (slot) {
@@ -435,7 +443,7 @@ void CanvasScenePrivate::updateLayerItem(const Layer &oldLayer, const Layer &lay
     if (oldLayer.visible != layer.visible)
         item->setVisible(layer.visible);
     if (oldLayer.index != layer.index)
-        item->setZValue(double(quint32(layer.index)));
+        item->setZValue(layerZValue(layer));
 }
 
 void CanvasScenePrivate::updateGroupItem(const Group &oldGroup, const Group &group)

@@ -399,6 +399,8 @@ public:
     CanvasLayer *layerItem(quint32 layerId) const;
 
     void createLayerItem(const Layer &layer);
+    // The z value of a layer's item.
+    static double layerZValue(const Layer &layer);
     // Null when the fixture's id is outside the table.
     CanvasFixture *createFixtureItem(const Fixture &fixture);
     void createGroupItem(const Group &group);

@@ -74,6 +74,7 @@ void CanvasViewPrivate::applyTransformAboutCentre()
 
 void CanvasViewPrivate::updateZoom(uint, CanvasTransformController::ZoomOperation operation)
 {
+    noteViewChanged();
     if (operation == CanvasTransformController::ZoomOperation::Step)
         applyTransform();
     else
@@ -91,6 +92,7 @@ void CanvasViewPrivate::updateScroll(QPointF point)
 {
     if (syncingCentre)
         return;
+    noteViewChanged();
     applyingCentre = true;
     view.centerOn(point);
     applyingCentre = false;
@@ -179,6 +181,19 @@ void CanvasViewPrivate::zoomToRect(const QRectF &r, int margin)
     }
     const double s = canvasScale > 0.0 ? canvasScale : 1.0;
     controller->setCenter(r.center() * s);
+}
+
+void CanvasViewPrivate::noteViewChanged()
+{
+    if (!framing)
+        keepOpenFraming = false;
+}
+
+void CanvasViewPrivate::frameAsOpened()
+{
+    const bool outer = std::exchange(framing, true);
+    restoreViewState();
+    framing = outer;
 }
 
 void CanvasViewPrivate::zoomToFit()
@@ -294,8 +309,12 @@ void CanvasViewPrivate::restoreViewState()
     QMetaObject::invokeMethod(
         this,
         [this, generation, centre] {
-            if (generation == attachGeneration && scene && controller)
-                controller->setCenter(centre);
+            if (generation != attachGeneration || !scene || !controller)
+                return;
+            // Part of the attach's framing as long as the operator has not moved the view since.
+            const bool outer = std::exchange(framing, keepOpenFraming || framing);
+            controller->setCenter(centre);
+            framing = outer;
         },
         Qt::QueuedConnection);
 }
@@ -314,6 +333,9 @@ CanvasView::CanvasView(ZentavoAppEngine &engine, QWidget *parent)
     setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
+    // A viewport that grows or shrinks (the side column shown or hidden) keeps the scene point in
+    // its middle where it is, rather than its top left corner.
+    setResizeAnchor(QGraphicsView::AnchorViewCenter);
     horizontalScrollBar()->setCursor(Qt::ArrowCursor);
     verticalScrollBar()->setCursor(Qt::ArrowCursor);
     if (QAction *snap = ContextMenuActions::action(ContextMenuActions::SnapActiveArea))
@@ -378,11 +400,14 @@ void CanvasView::setCanvasScene(QGraphicsScene *scene)
         d->scene = scene;
         d->passDisplayModeToScene();
         d->applyCanvasProperties(canvasViewObject(canvasPropertiesRef).as<CanvasProperties>());
+        d->keepOpenFraming = true;
+        const bool outer = std::exchange(d->framing, true);
         if (viewport()->testAttribute(Qt::WA_PendingResizeEvent))
             d->restorePending = true;
         else
             d->restoreViewState();
         d->applyTransform();
+        d->framing = outer;
         if (underMouse()) {
             GraphicsSceneEnterEvent notice(this, mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
             QCoreApplication::sendEvent(scene, &notice);
@@ -403,6 +428,7 @@ void CanvasView::setCanvasScene(QGraphicsScene *scene)
     disconnect(d->scene, nullptr, d.get(), nullptr);
     d->scene = nullptr;
     d->restorePending = false;
+    d->keepOpenFraming = false;
     setScene(nullptr);
     resetTransform();
     setTransformationAnchor(QGraphicsView::NoAnchor);
@@ -569,15 +595,16 @@ void CanvasView::paintEvent(QPaintEvent *event)
 
 void CanvasView::resizeEvent(QResizeEvent *event)
 {
+    // What the resize scrolls is the layout's doing, not the operator's.
+    const bool outer = std::exchange(d->framing, true);
     QGraphicsView::resizeEvent(event);
-    if (d->restorePending) {
+    d->framing = outer;
+    if (d->restorePending || (d->keepOpenFraming && d->scene && !d->mirelModeActive)) {
         d->restorePending = false;
-        d->restoreViewState();
-        if (d->mirelModeActive)
-            d->zoomToVisibleFixtures();
-    } else if (d->mirelModeActive) {
-        d->zoomToVisibleFixtures();
+        d->frameAsOpened();
     }
+    if (d->mirelModeActive)
+        d->zoomToVisibleFixtures();
     d->setNavigatorGeometry();
     d->setTemperatureScaleGeometry();
 }
@@ -589,6 +616,7 @@ void CanvasView::scrollContentsBy(int dx, int dy)
     d->setTemperatureScaleGeometry();
     if (d->applyingCentre || !d->controller)
         return;
+    d->noteViewChanged();
     d->syncingCentre = true;
     d->controller->setCenter(d->viewCentreScenePoint());
     d->syncingCentre = false;

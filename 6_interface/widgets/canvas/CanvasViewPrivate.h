@@ -46,6 +46,11 @@ public:
     QPointF viewCentreScenePoint() const;
     void saveViewState();
     void restoreViewState();
+    // The view state of the attach, applied again for the viewport's size as it is now.
+    void frameAsOpened();
+    // A move or zoom of the view that the attach's framing did not make: from now on the view
+    // keeps what the operator chose.
+    void noteViewChanged();
     // The zoom the coalesced wheel delta asks for.
     void applyWheelDelta();
     void autoScrollTick();
@@ -79,6 +84,12 @@ public:
     int autoScrollMargin = 16;
     // Bumped by each attach and detach, so a queued centre of an earlier attach is dropped.
     quint64 attachGeneration = 0;
+    // From an attach until the operator moves or zooms the view: the layout settling around the
+    // newly opened project (scroll bars, tool bars, the side column) resizes the viewport, and
+    // each resize frames the project again for the new size.
+    bool keepOpenFraming = false;
+    // Set while the view frames itself (restore, resize), whose moves are not the operator's.
+    bool framing = false;
 
     CanvasVideoCapability videoCapability = CanvasVideoCapability::None;
     bool videoModesEnabled = false;

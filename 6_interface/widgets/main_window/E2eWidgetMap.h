@@ -30,7 +30,8 @@
 //   without one), "active" (the active window's name), "pages" (how many pages the main window
 //   shows over its base page: the settings, progress, prompt pages; 0 when it shows only its base
 //   page, the start page or the work area), then those that the program adds (the
-//   unit's program: "project", the open project's path, and "fixtures", its number of fixtures).
+//   unit's program: "project", the open project's path, "fixtures", its number of fixtures, and
+//   "selection", what is chosen: its kind and ids, "groups 0", "fixtures 3 4", or "none").
 //
 // Main thread.
 

@@ -299,6 +299,37 @@ TEST(CanvasScene, FollowsGroupAndLayerChanges)
     EXPECT_EQ(layer->opacity(), 1.0);
 }
 
+// Layers stack by their signed index, all of them under the group outlines: a new project's first
+// layer (-100) lies under the layers made after it (0, 100), and a group stays on top of the
+// fixtures of every layer, so that a selected group takes a right click on a member.
+TEST(CanvasScene, LayersStackByTheirSignedIndexUnderTheGroups)
+{
+    SceneProject project;
+    project.addLayer(0, -100);
+    project.addLayer(1, 0);
+    project.addLayer(2, 100);
+    for (quint32 layerId : {0u, 1u, 2u})
+        project.addFixture(layerId, layerId, 0);
+    project.addGroup(0, {0, 1, 2});
+    project.scene->reload();
+    const double first = project.scene->layerItem(0)->zValue();
+    const double second = project.scene->layerItem(1)->zValue();
+    const double third = project.scene->layerItem(2)->zValue();
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    CanvasGroup *group = project.scene->groupItem(0);
+    ASSERT_NE(group, nullptr);
+    // The scene's whole stacking order, topmost first: the group before every fixture.
+    const QList<QGraphicsItem *> stack = project.scene->items(Qt::DescendingOrder);
+    for (quint32 fixtureId : {0u, 1u, 2u}) {
+        SCOPED_TRACE(fixtureId);
+        EXPECT_LT(stack.indexOf(group), stack.indexOf(project.scene->canvasFixture(qint32(fixtureId))));
+    }
+    // Moved in the layer order: renumbered from 0.
+    project.scene->handleLayerChanges({project.edit<Layer>(LAYER_ARRAY_ID, 0, [](Layer &l) { l.index = 200; })});
+    EXPECT_GT(project.scene->layerItem(0)->zValue(), third);
+}
+
 TEST(CanvasScene, CurrentLayerCreatedLaterBecomesCurrentItem)
 {
     SceneProject project;

@@ -281,6 +281,59 @@ TEST(CanvasViewTest, DetachSavesAndReattachRestoresZoomAndCentre)
     EXPECT_DOUBLE_EQ(shown.view->transform().m11(), 2.0);
 }
 
+// A project attached to a view that is already shown, whose viewport then changes size as the
+// layout around the opened project settles (scroll bars, tool bars, the side column): each resize
+// frames the project again for the new size, fitted when the project keeps no view state and at
+// its kept zoom and centre otherwise, until the operator zooms or scrolls. Afterwards a resize
+// keeps the operator's zoom and the scene point in the middle of the view.
+TEST(CanvasViewTest, TheViewOfAnOpenedProjectHoldsWhileTheLayoutSettles)
+{
+    struct Case
+    {
+        const char *name;
+        quint16 keptZoom; // 0: no view state kept
+        QPointF keptCentre;
+    };
+    for (const Case &c : {Case{"fitted", 0, {}}, Case{"kept", 150, QPointF(700, 600)}}) {
+        SCOPED_TRACE(c.name);
+        ShownView shown;
+        {
+            Archive::EditTransaction transaction(shown.database.id());
+            auto *state = Archive::editObject(guiStateRef).as<GuiState>();
+            state->zoomLevel = c.keptZoom;
+            state->viewCentre = c.keptCentre;
+            transaction.commit();
+        }
+        shown.attach();
+        const QPointF centre = c.keptZoom == 0 ? QPointF(2000, 1500) : c.keptCentre;
+        const auto fittedLevel = [&] {
+            const QWidget *port = shown.view->viewport();
+            const double factor = std::min((port->width() - 40) / 4000.0, (port->height() - 40) / 3000.0);
+            return std::max(15u, 3u * uint(factor * 100 / 3));
+        };
+        const auto expectFramed = [&](const char *when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(shown.controller.zoomLevel(), c.keptZoom == 0 ? fittedLevel() : uint(c.keptZoom));
+            // In screen pixels: the view's middle pixel shows the centre.
+            EXPECT_LT(distance(shown.d().viewCentreScenePoint(), centre) * shown.controller.zoomLevel() / 100.0, 1.5);
+        };
+        expectFramed("attached");
+        for (const QSize &size : {QSize(1400, 760), QSize(600, 900), QSize(1000, 500)}) {
+            shown.view->resize(size);
+            QApplication::processEvents();
+            expectFramed(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+        }
+
+        // The operator's zoom and centre stay through a resize.
+        shown.controller.setZoomLevel(300);
+        shown.controller.setCenter(QPointF(1000, 1000));
+        shown.view->resize(1300, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(shown.controller.zoomLevel(), 300u);
+        EXPECT_LT(distance(shown.d().viewCentreScenePoint(), QPointF(1000, 1000)), 1.5);
+    }
+}
+
 TEST(CanvasViewTest, ADetachBeforeTheQueuedCentreDropsIt)
 {
     ShownView shown;
@@ -345,7 +398,8 @@ TEST(CanvasViewTest, LeftDragNearAnEdgeAutoScrollsUntilRelease)
         EXPECT_EQ(shown.view->horizontalScrollBar()->value(), before - 16);
         ASSERT_FALSE(shown.scene.notices.empty());
         EXPECT_EQ(shown.scene.notices.back(), QStringLiteral("autoScroll"));
-        EXPECT_DOUBLE_EQ(shown.scene.lastAutoScroll.x(), -16.0 / shown.view->transform().m11());
+        // The difference of two mapped points: exact up to the rounding of the view's offset.
+        EXPECT_NEAR(shown.scene.lastAutoScroll.x(), -16.0 / shown.view->transform().m11(), 1e-9);
     }
     shown.mouse(QEvent::MouseButtonRelease, QPoint(400, 300), Qt::NoButton);
 }

@@ -12,6 +12,7 @@
 #include "main_work_area/MainWidget.h"
 #include "main_work_area/WorkAreaActions.h"
 #include "panel_comms/tests/PanelTestNetwork.h"
+#include "vortan_widgets/StateAction.h"
 #include "widgets/canvas/CanvasFixture.h"
 #include "widgets/canvas/CanvasScene.h"
 #include "widgets/canvas/CanvasView.h"
@@ -142,6 +143,91 @@ void answerNextTextInput(const QString &text)
     timer->start();
 }
 
+// The project of that name chosen in the start page's list and opened with Open, as the operator
+// opens it; returns once the work area shows it.
+void openFromStartPage(const QString &name)
+{
+    BlankSlateWidget *start = window().startPage();
+    auto *list = start->findChild<QListView *>(QStringLiteral("projectList"));
+    ASSERT_NE(list, nullptr);
+    const QModelIndexList listed =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchStartsWith);
+    ASSERT_EQ(listed.size(), 1) << name.toStdString();
+    clickItem(list, listed.first());
+    grabStep(QStringLiteral("chosen"));
+    clickAction(start->findChild<QAction *>(QStringLiteral("openAction")));
+    ASSERT_TRUE(pumpUntil([] {
+        return app().currentProject() && window().mainPage() && window().basePage() == window().mainPage()->widget() &&
+            window().pageStack().empty();
+    })) << name.toStdString()
+        << " did not open";
+}
+
+// How the canvas view shows the canvas rectangle: whole inside the viewport, in its middle, and
+// fitted (at the zoom that Zoom To Fit gives the viewport: the largest multiple of 3 percent at
+// which the canvas and a margin of 20 pixels fit), as one short text.
+std::string canvasFraming()
+{
+    auto *view = child<CanvasView>(QStringLiteral("CanvasView"));
+    const auto *canvas = Archive::getObject(canvasPropertiesRef).as<CanvasProperties>();
+    if (!view || !canvas) {
+        return "no canvas";
+    }
+    const QSizeF size(canvas->capacity.resolution);
+    const QRect shown = view->mapFromScene(QRectF(QPointF(0, 0), size)).boundingRect();
+    const QRect port = view->viewport()->rect();
+    const QPoint offset = shown.center() - port.center();
+    const double factor = std::min((port.width() - 40) / size.width(), (port.height() - 40) / size.height());
+    const int fitLevel = 3 * int(factor * 100 / 3);
+    const int level = qRound(view->transform().m11() * 100);
+    return std::string(port.contains(shown) ? "inside" : "outside") +
+        (std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2 ? " centred" : " off centre") +
+        (level == fitLevel ? " fitted" : " not fitted") + " (canvas " + std::to_string(shown.x()) + "," +
+        std::to_string(shown.y()) + " " + std::to_string(shown.width()) + "x" + std::to_string(shown.height()) +
+        " in " + std::to_string(port.width()) + "x" + std::to_string(port.height()) + " at " + std::to_string(level) +
+        " %, fitted at " + std::to_string(fitLevel) + " %)";
+}
+
+bool canvasInView()
+{
+    return canvasFraming().rfind("inside centred fitted", 0) == 0;
+}
+
+// The window's posted work done (layouts, the scroll bars that a new scene brings), so that the
+// view is judged as it settles, not in passing.
+void settle()
+{
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+// A project opens with its whole canvas in the middle of the canvas view, fitted to it, with no
+// Zoom To Fit: a new project from the start page, the same after Edit Topology and its Finish,
+// and after the project is closed and opened again from the start page's list.
+TEST(E2eWindowProject, AProjectOpensWithItsCanvasInView)
+{
+    launched();
+    createProject(QStringLiteral("In view"));
+    settle();
+    EXPECT_TRUE(pumpUntil(canvasInView, 5000)) << canvasFraming();
+    grabStep(QStringLiteral("opened"));
+
+    clickAction(StateMachine::editTopologyAction);
+    clickAction(StateMachine::finishEditTopologyAction);
+    settle();
+    EXPECT_TRUE(pumpUntil(canvasInView, 5000)) << "after Edit Topology: " << canvasFraming();
+
+    closeProject();
+    openFromStartPage(QStringLiteral("In view"));
+    ASSERT_FALSE(HasFatalFailure());
+    settle();
+    EXPECT_TRUE(pumpUntil(canvasInView, 5000)) << "reopened: " << canvasFraming();
+    grabStep(QStringLiteral("reopened"));
+    closeProject();
+}
+
 // From the start page as an operator: a new project; a type of the wall chosen in the library
 // panel and two fixtures placed with the pointer; an array of about the wall's size (16 x 13
 // cards or more, as the grid snaps) drawn by a drag and committed; each undone and redone through
@@ -269,19 +355,8 @@ TEST(E2eWindowProject, AnOperatorMakesSavesAndReopensAProject)
         << app().openProjectPath().toStdString();
     closeProject();
     grabStep(QStringLiteral("closed"));
-    BlankSlateWidget *start = window().startPage();
-    auto *list = start->findChild<QListView *>(QStringLiteral("projectList"));
-    ASSERT_NE(list, nullptr);
-    const QModelIndexList saved = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
-                                                       QStringLiteral("Operator saved"), 1, Qt::MatchStartsWith);
-    ASSERT_EQ(saved.size(), 1);
-    clickItem(list, saved.first());
-    grabStep(QStringLiteral("chosen"));
-    clickAction(start->findChild<QAction *>(QStringLiteral("openAction")));
-    ASSERT_TRUE(pumpUntil([] {
-        return app().currentProject() && window().mainPage() && window().basePage() == window().mainPage()->widget() &&
-            window().pageStack().empty();
-    }));
+    openFromStartPage(QStringLiteral("Operator saved"));
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(app().openProjectPath().endsWith(QStringLiteral("/Operator saved.zvb")));
     EXPECT_EQ(fixtureState(), moved) << "the reopened project holds what was made";
     EXPECT_FALSE(NotificationController::contains(ManagementApp::OldProjectNotificationId))

@@ -141,12 +141,12 @@ QString XServer::keepScreen(const QString &step) const
     return run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}) ? path : QString();
 }
 
-bool XServer::click(const QPoint &screen, int count) const
+bool XServer::click(const QPoint &screen, int count, int button) const
 {
     return move(screen) &&
         run(QStringLiteral("xdotool"),
             {QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"),
-             QStringLiteral("80"), QStringLiteral("1")})
+             QStringLiteral("80"), QString::number(button)})
             .has_value();
 }
 
@@ -440,9 +440,9 @@ bool RunUnit::clickEntry(const QString &kind, const QString &name, const QString
     return pointerClick(map->find(kind, name, text)->centre(), count);
 }
 
-bool RunUnit::pointerClick(const QPoint &screen, int count)
+bool RunUnit::pointerClick(const QPoint &screen, int count, int button)
 {
-    return m_x.move(screen) && widgetMap() && m_x.click(screen, count) && widgetMap();
+    return m_x.move(screen) && widgetMap() && m_x.click(screen, count, button) && widgetMap();
 }
 
 bool RunUnit::drag(const QPoint &from, const QPoint &to)

@@ -63,9 +63,13 @@ public:
     // $CORVANE_GRAB_DIR); the path, empty when it could not be taken.
     QString keepScreen(const QString &step) const;
 
+    // X pointer buttons.
+    static constexpr int LeftButton = 1;
+    static constexpr int RightButton = 3;
+
     // Real input: the pointer moved there (and waited for), then the button pressed and released
     // count times.
-    bool click(const QPoint &screen, int count = 1) const;
+    bool click(const QPoint &screen, int count = 1, int button = LeftButton) const;
     // The pointer moved there (and waited for); the button pressed or released where it is; the
     // pointer moved in small steps from one point to another.
     bool move(const QPoint &screen) const;
@@ -174,7 +178,7 @@ public:
     // the hover, the press and the moves at once, and the canvas's tools follow the pointer from
     // the event loop). A click: the pointer moved there, then the button clicked count times. A
     // drag: moved to the start, the button held, moved in small steps to the end, released.
-    bool pointerClick(const QPoint &screen, int count = 1);
+    bool pointerClick(const QPoint &screen, int count = 1, int button = XServer::LeftButton);
     bool drag(const QPoint &from, const QPoint &to);
 
     // The screen point of a scene point of the named graphics view, from a map.

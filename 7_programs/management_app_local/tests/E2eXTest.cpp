@@ -6,7 +6,8 @@
 // deleted again by Ctrl+Shift+Z; a layer added, renamed and hidden in the layers panel that the
 // tool bar's layers button opens; the keys taken by the window at the start and after a question,
 // a dialog or a menu closed by the keyboard, with no click; the canvas where it was after Mirel
-// mode; the project saved, the unit
+// mode; a group's own menu by a right click; a typed Draw Array committed by Return; the project
+// saved, the unit
 // shut down and rebooted from the switch-off page, the project opened again; and a SIGSEGV of the
 // program then reported in the unit's crash_dumps, with the program's name and version and the
 // project's snapshot, nothing of it outside the unit's folder. A picture of the screen at each step
@@ -725,6 +726,87 @@ TEST_F(E2eX, LeavingMirelModeLeavesTheCanvasWhereItWas)
     // Within the rounding of the centre to the viewport's pixels.
     EXPECT_LE((is.topLeft() - was.topLeft()).manhattanLength(), 2)
         << "the canvas's origin " << rectText(was) << " before, " << rectText(is) << " after";
+}
+
+// Two fixtures placed, both chosen with Ctrl+A and grouped with Ctrl+G: a right click on the new
+// group opens the group's own menu, not a fixture's, and its "Select Grouped Fixtures" chooses the
+// group's two fixtures.
+TEST_F(E2eX, ARightClickOnAGroupOpensItsMenuWhoseSelectGroupedFixturesChoosesTheMembers)
+{
+    start({QStringLiteral("group-menu")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("group-menu"));
+    placeTwoFixtures();
+    shows(QStringLiteral("the idle work area"),
+          [](const WidgetMap &map) { return hasEntry(map, QStringLiteral("action"), QStringLiteral("editMenu")); });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+g")));
+    const WidgetMap grouped = shows(QStringLiteral("the new group chosen"), [](const WidgetMap &map) {
+        return map.state(QStringLiteral("selection")).startsWith(QStringLiteral("groups "));
+    });
+    ASSERT_FALSE(HasFailure());
+
+    EXPECT_TRUE(unit->pointerClick(canvasPoint(grouped, QPointF(400, 400)), 1, XServer::RightButton));
+    const WidgetMap menu = shows(QStringLiteral("the group's menu"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("action"), QStringLiteral("Select Grouped Fixtures"));
+    });
+    ASSERT_FALSE(HasFailure());
+    x.keepScreen(QStringLiteral("group-menu"));
+    const MapEntry select = *menu.find(QStringLiteral("action"), QStringLiteral("Select Grouped Fixtures"));
+    QStringList entries;
+    for (const MapEntry &entry : menu.entries()) {
+        if (entry.kind == QStringLiteral("action") && entry.className == select.className)
+            entries << entry.text;
+    }
+    EXPECT_EQ(entries.join(QStringLiteral(", ")).toStdString(),
+              "Copy, Paste, Ungroup, Select Grouped Fixtures, Send To Back, Move To Layer, Zoom To Selection, "
+              "Snap Active Area, Snap Active Area To Selection");
+
+    EXPECT_TRUE(unit->pointerClick(select.centre()));
+    const WidgetMap members = shows(QStringLiteral("the group's fixtures chosen"), [](const WidgetMap &map) {
+        return map.state(QStringLiteral("selection")).startsWith(QStringLiteral("fixtures "));
+    });
+    EXPECT_EQ(members.state(QStringLiteral("selection")).split(QLatin1Char(' ')).size(), 3)
+        << members.state(QStringLiteral("selection")).toStdString();
+    x.keepScreen(QStringLiteral("members"));
+}
+
+// The wall's type chosen from the library and an array begun by a drag over the canvas; then, in
+// the Draw Array panel, its width typed into the Width field, Tab to the Height field, its height
+// typed and Return, with no click between the typing and the key: the array is committed with
+// that many fixtures, as Return commits it on the canvas.
+TEST_F(E2eX, ReturnInTheDrawArrayFieldsCommitsTheTypedArray)
+{
+    start({QStringLiteral("array-keys")});
+    ASSERT_FALSE(HasFatalFailure());
+    projectOpen(QStringLiteral("array-keys"));
+    const WidgetMap library = chooseWallType();
+    ASSERT_FALSE(HasFailure());
+    const WidgetMap canvas = unit->settledMap(QStringLiteral("scene"), QStringLiteral("CanvasView")).value_or(library);
+    // Two by two cards of 64 x 32.
+    EXPECT_TRUE(unit->drag(canvasPoint(canvas, QPointF(400, 400)), canvasPoint(canvas, QPointF(400 + 127, 400 + 63))));
+    shows(QStringLiteral("the Draw Array panel's fields"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("widget"), QStringLiteral("widthSpinBox")) &&
+            hasEntry(map, QStringLiteral("widget"), QStringLiteral("heightSpinBox"));
+    });
+    ASSERT_FALSE(HasFailure());
+    click(QStringLiteral("widget"), QStringLiteral("widthSpinBox"));
+    EXPECT_TRUE(x.key(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(x.type(QStringLiteral("4")));
+    // The height's slider, then its field, whose text Tab chooses whole.
+    EXPECT_TRUE(x.key(QStringLiteral("Tab")));
+    EXPECT_TRUE(x.key(QStringLiteral("Tab")));
+    EXPECT_TRUE(x.type(QStringLiteral("3")));
+    shows(QStringLiteral("the typed size in the fields"), [](const WidgetMap &map) {
+        return hasEntry(map, QStringLiteral("widget"), QStringLiteral("widthSpinBox"), QStringLiteral("4")) &&
+            hasEntry(map, QStringLiteral("widget"), QStringLiteral("heightSpinBox"), QStringLiteral("3"));
+    });
+    x.keepScreen(QStringLiteral("typed"));
+    EXPECT_TRUE(x.key(QStringLiteral("Return")));
+    shows(QStringLiteral("the typed array's 12 fixtures in the project"),
+          [](const WidgetMap &map) { return map.state(QStringLiteral("fixtures")) == QStringLiteral("12"); });
+    x.keepScreen(QStringLiteral("committed"));
 }
 
 // The project saved under a new name, the unit shut down from the Project menu and rebooted with

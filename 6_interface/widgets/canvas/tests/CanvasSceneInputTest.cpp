@@ -489,6 +489,42 @@ TEST(CanvasSceneInput, ContextMenuOpensAtThePressUnlessACtrlRightPressSuppressed
     ActionManager::destroyInstance();
 }
 
+// A right click on a member of the selected group opens the group's own menu, on the first layer
+// of a new project (index -100) as on any other: the group lies over its members.
+TEST(CanvasSceneInput, ARightClickOnASelectedGroupOpensTheGroupMenu)
+{
+    InputView input;
+    {
+        Archive::EditTransaction transaction(input.project.database.id());
+        Archive::editObject(LAYER_ARRAY_ID, 0).as<Layer>()->index = -100;
+        transaction.commit();
+    }
+    input.project.addFixture(1, QPointF(100, 100), 0, 0);
+    input.project.addFixture(2, QPointF(140, 100), 0, 0);
+    input.project.addGroup(0, {1, 2});
+    input.show();
+    ActionManager *actions = ActionManager::instance();
+    const QPointF onMember = QPointF(100, 100) + Inside;
+    input.click(onMember);
+    EXPECT_EQ(input.selectedGroups(), std::set<quint32>({0}));
+
+    ContextMenuTarget shown;
+    input.click(onMember, Qt::RightButton);
+    const QPoint local = input.at(onMember);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, input.view->viewport()->mapToGlobal(local));
+    QTimer::singleShot(0, [&shown, actions] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            shown = actions->contextMenuTarget();
+            popup->close();
+        }
+    });
+    QApplication::sendEvent(input.view->viewport(), &event);
+    EXPECT_EQ(shown.arrayId, GROUP_ARRAY_ID) << "the group menu, not the fixture menu";
+    EXPECT_EQ(shown.objectId, 0u);
+    EXPECT_EQ(input.selectedGroups(), std::set<quint32>({0})) << "the right click kept the group";
+    ActionManager::destroyInstance();
+}
+
 TEST(CanvasSceneInput, SceneFollowsTheViewUnderTheMouse)
 {
     InputView input;
