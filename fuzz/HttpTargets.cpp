@@ -339,26 +339,7 @@ struct Pairing
 
     Pairing()
     {
-        const std::vector<std::string> options = {
-            "listening_ports",
-            "127.0.0.1:0",
-            "num_threads",
-            "8",
-            "listen_backlog",
-            "4096",
-            "request_timeout_ms",
-            "1000",
-            "tcp_nodelay",
-            "1",
-            "enable_keep_alive",
-            "yes",
-            "keep_alive_timeout_ms",
-            "3600000",
-            "access_control_allow_origin",
-            "",
-            "access_control_allow_methods",
-            "",
-        };
+        const std::vector<std::string> options = WebServer::embeddedServerOptions(1000);
         try {
             server = std::make_unique<CivetServer>(options);
         } catch (const CivetException &) {

@@ -134,10 +134,9 @@ std::unique_ptr<ProtocolServer> WebServer::create(RemoteIoController &controller
     return std::make_unique<WebServer>(controller);
 }
 
-void WebServer::start()
+std::vector<std::string> WebServer::embeddedServerOptions(int requestTimeoutMs)
 {
-    // The embedded server listens on loopback only, for the front end.
-    const std::vector<std::string> options = {
+    return {
         "listening_ports",
         "127.0.0.1:0",
         "num_threads",
@@ -147,9 +146,9 @@ void WebServer::start()
         "4096",
         "url_rewrite_patterns",
         "/default/=/api/",
-        // A body the front end passed on before it arrived holds its worker no longer than this.
+        // A connection of the front end that sends nothing holds its worker no longer than this.
         "request_timeout_ms",
-        std::to_string(m_options.requestTimeoutMs),
+        std::to_string(requestTimeoutMs),
         // One write per reply; without this the reply after the first on a kept-alive connection
         // waits for the client's delayed acknowledgement.
         "tcp_nodelay",
@@ -167,6 +166,12 @@ void WebServer::start()
         "access_control_allow_methods",
         "",
     };
+}
+
+void WebServer::start()
+{
+    // The embedded server listens on loopback only, for the front end.
+    const std::vector<std::string> options = embeddedServerOptions(m_options.requestTimeoutMs);
     CivetCallbacks callbacks;
     callbacks.log_message = &logMessage;
     // A running server is stopped first: the new one binds the same port.

@@ -37,6 +37,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 class CivetServer;
 class HttpHandler;
@@ -68,6 +70,10 @@ public:
 
     // The factory the controller uses for kind 1: port 80 on every address.
     static std::unique_ptr<ProtocolServer> create(RemoteIoController &controller);
+
+    // The embedded server's options: on a free port of 127.0.0.1, eight workers, connections
+    // kept open for the front end.
+    static std::vector<std::string> embeddedServerOptions(int requestTimeoutMs);
 
     void start() override;
     void stop() override;
