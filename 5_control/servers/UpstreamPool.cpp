@@ -166,6 +166,16 @@ void UpstreamPool::submit(Request request)
 {
     auto job = std::make_unique<Job>();
     job->request = std::move(request);
+    // With nobody waiting, a free connection takes it at once.
+    if (m_waiting == 0 && !atItsShare(job->request.address)) {
+        Upstream *upstream = idleUpstream();
+        if (!upstream && int(m_upstreams.size()) < m_limit)
+            upstream = open();
+        if (upstream) {
+            assign(*upstream, std::move(job));
+            return;
+        }
+    }
     enqueue(std::move(job), false);
     dispatch();
 }
