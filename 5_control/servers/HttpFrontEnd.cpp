@@ -545,22 +545,20 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
         const qint64 early = connection.fromClient.size() - head.end;
         if (early >= head.bodyBytes)
             return true;
-        std::shared_ptr<RequestBodyBytes> body;
-        if (limits.mayHold(connection.address, head.bodyBytes)) {
-            // What the body holds is counted until its last holder (this connection or the pool,
-            // still sending it) lets it go.
-            HttpClientLimits *counted = &limits;
-            const QByteArray address = connection.address;
-            body.reset(new RequestBodyBytes(head.bodyBytes), [counted, address](RequestBodyBytes *bytes) {
-                counted->released(address, bytes->size());
-                delete bytes;
-            });
-            if (!body->data())
-                return false;
-            limits.held(address, head.bodyBytes);
-        }
-        if (!body)
+        if (!limits.mayHold(connection.address, head.bodyBytes))
             return false;
+        auto pages = std::make_unique<RequestBodyBytes>(head.bodyBytes);
+        if (!pages->data())
+            return false;
+        // What the body holds is counted until its last holder (this connection or the pool,
+        // still sending it) lets it go.
+        limits.held(connection.address, head.bodyBytes);
+        HttpClientLimits *counted = &limits;
+        const QByteArray address = connection.address;
+        std::shared_ptr<RequestBodyBytes> body(pages.release(), [counted, address](RequestBodyBytes *bytes) {
+            counted->released(address, bytes->size());
+            delete bytes;
+        });
         std::memcpy(body->data(), connection.fromClient.constData() + head.end, size_t(early));
         connection.fromClient.truncate(head.end);
         connection.bodyArrived = early;
