@@ -16,8 +16,10 @@
 //
 // The front end answers these itself, at once, and closes the connection (after dropping what the
 // client still sends, for a second): a head it refuses (400, 413, 431, see HttpRequestHead.h), a
-// body it may not hold (503; HttpClientLimits.h) and a request whose reply the embedded server
-// ended before it began (502). Time-outs, on the injected clock: a request must arrive within the
+// request its client stopped sending before it was whole (400), a body it may not hold (503;
+// HttpClientLimits.h) and a request whose reply the embedded server ended before it began (502).
+// A reply its client does not take is held up to 256 KiB, and past that within the address's
+// share of held bytes; the rest waits in the embedded server. Time-outs, on the injected clock: a request must arrive within the
 // request time-out of its acceptance (else its connection is closed unanswered), its reply must
 // begin within the answer time-out and reach its client within the request time-out once begun
 // (else the connection is closed, and the kept connection its reply came on with it).
@@ -25,7 +27,8 @@
 // It holds at most connectionBound() connections, a quarter of the process's open-file limit as
 // start() reads it and at most MaxConnections; at that bound a new one takes the place of one
 // that is neither waiting for its reply nor taking one from the embedded server: of the address
-// that holds the most, the oldest. One client address holds at most
+// that holds the most, the oldest. When there is none, new clients wait in the listening socket's
+// queue until one closes or may give way. One client address holds at most
 // HttpClientLimits::ConnectionsPerAddress; its connections past that are closed unread.
 //
 // start and stop from one thread (the web server's); the connections live on the front end's own.
