@@ -27,8 +27,8 @@ public:
     static constexpr qint64 HeldBodyBytesPerAddress = 16 * 1024 * 1024;
 
     // The connections held at once in a process allowed openFiles descriptors: a quarter of them,
-    // as each takes up to two (its client's and the one to the embedded server), at least one and
-    // at most most.
+    // the rest left to the embedded server, telnet, the project's files and the panel network; at
+    // least one and at most most.
     static int connectionsFor(uint64_t openFiles, int most);
 
     explicit HttpClientLimits(int connections) : m_connections(connections) { }

@@ -316,6 +316,7 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
                 acceptResumesMs = 0;
                 watch(listenFd, uint64_t(listenFd), EPOLLIN, EPOLL_CTL_ADD);
             }
+            // After the round's events and deadlines: the pool hands on what they freed.
             if (pool)
                 pool->settle();
 
@@ -333,8 +334,6 @@ struct HttpFrontEnd::Loop : UpstreamPool::Clients
                     serve(key, events[i].events);
                 }
             }
-            if (pool)
-                pool->settle();
         }
     }
 
