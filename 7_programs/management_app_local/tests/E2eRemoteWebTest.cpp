@@ -2,8 +2,9 @@
 // simulated unit with IP control switched on by a management client, and curl against the web
 // server's endpoints. Gets, sets (query item and PUT body) and subscriptions with their refusals;
 // clients that leave in the middle of a request or a reply, after which the unit serves on and
-// stops cleanly; state changes sent from another site refused, reads from it still served; and the
-// processor password set from the management client guarding every request.
+// stops cleanly; state changes sent from another site refused, reads from it still served; heads
+// the embedded server would read otherwise refused; and the processor password set from the
+// management client guarding every request.
 #include "management_app_local/tests/E2eRemoteSupport.h"
 
 #include "testing/Bytes.h"
@@ -348,6 +349,60 @@ TEST_F(E2eRemoteWeb, ClientsThatLeaveInTheMiddleAndCrossSiteChanges)
     EXPECT_DOUBLE_EQ(valueOf(FadeTime).toVariant().toDouble(), 5.0);
 
     // None of it held the server: the unit stops as it should.
+    EXPECT_TRUE(unit.program().terminate(WaitMs)) << unit.program().output().toStdString();
+}
+
+// Heads that the embedded server would read otherwise than the front end, sent by a line client
+// to the unit as shipped: each is refused by the front end (a PUT of the fade time hidden after a
+// bare CR, behind 70 header lines, in a body of a GET that hides its length, after LF-only line
+// ends, in chunks) and nothing it hides runs; a GET right after each has its own reply.
+TEST_F(E2eRemoteWeb, HeadsTheEmbeddedServerWouldReadOtherwiseAreRefusedAndRunNothing)
+{
+    unit.leave();
+    ASSERT_EQ(put(FadeTime, R"({"data": 3})").status, 200);
+    const QByteArray hiddenPut = "PUT /api/override/blackout/fade-time HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                 "Content-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"data\": 9}";
+    QByteArray manyLines;
+    for (int i = 0; i < 70; ++i)
+        manyLines += "X-Line-" + QByteArray::number(i) + ": y\r\n";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QByteArray status;
+    } heads[] = {
+        {"a bare CR hiding keep-alive",
+         "GET /api/system/uptime HTTP/1.1\rConnection: keep-alive\r\nHost: 127.0.0.1\r\n\r\n" + hiddenPut, "400"},
+        {"70 header lines before the length of a body that is a PUT",
+         "GET /api/system/uptime HTTP/1.1\r\nHost: 127.0.0.1\r\n" + manyLines +
+             "Content-Length: " + QByteArray::number(hiddenPut.size()) + "\r\n\r\n" + hiddenPut,
+         "431"},
+        {"a head ending LF CR LF", "HEAD /api/system/uptime HTTP/1.1\nHost: 127.0.0.1\n\r\n" + hiddenPut, "400"},
+        {"a bare CR hiding chunks",
+         "PUT /api/override/blackout/fade-time HTTP/1.1\rTransfer-Encoding: chunked\r\nHost: 127.0.0.1\r\n\r\n"
+         "b\r\n{\"data\": 9}\r\n0\r\n\r\n",
+         "400"},
+    };
+    for (const auto &head : heads) {
+        SCOPED_TRACE(head.what);
+        QByteArray received;
+        {
+            e2e_panels::EnteredNamespace inUnit(unit.space());
+            ASSERT_TRUE(inUnit.isEntered());
+            QTcpSocket line;
+            line.connectToHost(QStringLiteral("127.0.0.1"), unit.webPort());
+            ASSERT_TRUE(line.waitForConnected(WaitMs)) << line.errorString().toStdString();
+            line.write(head.bytes);
+            ASSERT_TRUE(line.waitForBytesWritten(WaitMs));
+            // The front end answers and closes.
+            while (line.state() == QAbstractSocket::ConnectedState && line.waitForReadyRead(WaitMs))
+                received += line.readAll();
+            received += line.readAll();
+        }
+        EXPECT_TRUE(received.startsWith("HTTP/1.1 " + head.status + " ")) << received.constData();
+        EXPECT_EQ(received.count("HTTP/1.1 "), 1) << received.constData();
+        EXPECT_DOUBLE_EQ(valueOf(FadeTime).toVariant().toDouble(), 3.0);
+    }
     EXPECT_TRUE(unit.program().terminate(WaitMs)) << unit.program().output().toStdString();
 }
 
