@@ -97,7 +97,6 @@ public:
 
     int connectionCount() const { return int(m_upstreams.size()); }
     quint64 connectionsOpened() const { return m_opened; }
-    int waitingCount() const { return m_waiting; }
 
     struct ReplyHead
     {
